@@ -1,0 +1,2 @@
+// Placeholder until the desktop window lands.
+int main() { return 0; }

@@ -1,0 +1,2 @@
+// Placeholder: the window lands with the desktop host.
+#pragma once

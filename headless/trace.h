@@ -1,0 +1,2 @@
+// Placeholder: the call trace recorder lands with the headless runner.
+#pragma once

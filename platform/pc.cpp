@@ -1,0 +1,187 @@
+#include "platform/pc.h"
+
+#include <cstdio>
+
+#include "platform/clock.h"
+#include "platform/graphics.h"
+#include "platform/text.h"
+
+namespace vantimor {
+
+namespace {
+
+constexpr const char* moduleName = "VANTIMOR";
+constexpr std::size_t maxEchoedText = 4096;
+
+bool inGraphicsMode(const Adapter& a) { return a.spec->graphics; }
+
+}  // namespace
+
+EmulatedPc::EmulatedPc(PcHost& host) : host_(host) { graphics::enterMode(adapter_, 0); }
+
+void EmulatedPc::setDisplayMode(int mode) {
+    ++operationCount_;
+    graphics::enterMode(adapter_, mode);
+    graphicsLine_.clear();
+}
+void EmulatedPc::setPages(int activePage, int visiblePage) {
+    ++operationCount_;
+    graphics::selectPages(adapter_, activePage, visiblePage);
+}
+void EmulatedPc::clearScreen() {
+    ++operationCount_;
+    graphics::clearActivePage(adapter_);
+}
+void EmulatedPc::setPaletteEntry(int attribute, std::int32_t colour) {
+    ++operationCount_;
+    graphics::setPalette(adapter_, attribute, colour);
+}
+void EmulatedPc::setWorldWindow(Number x1, Number y1, Number x2, Number y2) {
+    ++operationCount_;
+    graphics::setWindow(adapter_, x1, y1, x2, y2);
+}
+void EmulatedPc::setPixel(Number x, Number y, int colour) {
+    ++operationCount_;
+    graphics::plotPixel(adapter_, x, y, colour);
+}
+int EmulatedPc::readPixel(Number x, Number y) {
+    ++operationCount_;
+    return graphics::pixelAt(adapter_, x, y);
+}
+void EmulatedPc::drawLine(Number x1, Number y1, Number x2, Number y2, int colour) {
+    ++operationCount_;
+    graphics::drawLine(adapter_, x1, y1, x2, y2, colour);
+}
+void EmulatedPc::drawLineTo(Number x, Number y, int colour) {
+    ++operationCount_;
+    graphics::drawLineTo(adapter_, x, y, colour);
+}
+void EmulatedPc::fillBox(Number x1, Number y1, Number x2, Number y2, int colour) {
+    ++operationCount_;
+    graphics::fillBox(adapter_, x1, y1, x2, y2, colour);
+}
+void EmulatedPc::floodFill(Number x, Number y, int colour, int border) {
+    ++operationCount_;
+    graphics::floodFill(adapter_, x, y, colour, border);
+}
+void EmulatedPc::tileFill(Number x, Number y, const Text& tile, int border) {
+    ++operationCount_;
+    graphics::tileFill(adapter_, x, y, tile, border);
+}
+void EmulatedPc::waitVerticalRetrace() {
+    ++operationCount_;
+    host_.awaitRetrace(*this);
+}
+
+void EmulatedPc::setTextSize(int columns, int rows) {
+    ++operationCount_;
+    text::setTextSize(adapter_, columns, rows);
+}
+void EmulatedPc::setTextColor(int foreground, int background) {
+    ++operationCount_;
+    text::setTextColor(adapter_, foreground, background);
+}
+void EmulatedPc::moveCursor(int row, int column) {
+    ++operationCount_;
+    text::moveCursor(adapter_, row, column);
+}
+void EmulatedPc::printLine(const Text& line) {
+    ++operationCount_;
+    text::print(adapter_, line, true);
+    echoGraphicsText(line, true);
+}
+void EmulatedPc::printNumber(Number value) {
+    ++operationCount_;
+    const std::string s = text::formatNumber(value);
+    text::print(adapter_, s, false);
+    echoGraphicsText(s, false);
+}
+void EmulatedPc::printNumberLine(Number value) {
+    ++operationCount_;
+    const std::string s = text::formatNumber(value);
+    text::print(adapter_, s, true);
+    echoGraphicsText(s, true);
+}
+
+Text EmulatedPc::readKeyWait() {
+    ++operationCount_;
+    while (!hasKey())
+        if (!host_.awaitKey(*this)) endProgram();  // the input has ended
+    return Text(1, static_cast<char>(popKey(keys_)->code));
+}
+
+Text EmulatedPc::readKeyNow() {
+    ++operationCount_;
+    const std::optional<Key> key = popKey(keys_);
+    if (!key) return {};
+    if (key->code != 0) return Text(1, static_cast<char>(key->code));
+    return Text{'\0', static_cast<char>(key->scan)};
+}
+
+float EmulatedPc::secondsSinceMidnight() {
+    ++operationCount_;
+    return clockReading(ticksAt(host_.timeOfDay()));
+}
+
+void EmulatedPc::endProgram(Outcome outcome) {
+    if (inGraphicsMode(adapter_) && !graphicsLine_.empty()) {
+        std::size_t start = 0;
+        while (start < graphicsLine_.size()) {
+            std::size_t end = graphicsLine_.find('\n', start);
+            if (end == std::string::npos) end = graphicsLine_.size();
+            host_.writeError(std::string_view(graphicsLine_).substr(start, end - start));
+            start = end + 1;
+        }
+    }
+    graphicsLine_.clear();
+    if (adapter_.spec->mode != 0) graphics::enterMode(adapter_, 0);
+    throw ProgramEnd{outcome == Outcome::normal ? 0 : 1};
+}
+
+bool EmulatedPc::typeKey(Key key) { return pushKey(keys_, key); }
+
+void EmulatedPc::reportFatal(const PcFault& fault) {
+    char address[16];
+    std::snprintf(address, sizeof address, "%04X:%04X", 0x0F1Cu, (operationCount_ * 3u) & 0xFFFFu);
+    const std::string report = fault.message + " in module " + moduleName + " at address " + address;
+    graphicsLine_.clear();  // the report itself goes to standard error below
+    text::newLine(adapter_);
+    text::print(adapter_, report, true);
+    host_.writeError(report);
+    if (!host_.inputOrOutputRedirected()) {
+        text::newLine(adapter_);
+        text::print(adapter_, "Hit any key to return to system", false);
+        clearKeys(keys_);
+        while (!hasKey() && host_.awaitKey(*this)) {
+        }
+        popKey(keys_);
+        text::newLine(adapter_);
+    }
+    endProgram(Outcome::faultFound);
+}
+
+void EmulatedPc::echoGraphicsText(const std::string& s, bool lineEnd) {
+    if (!inGraphicsMode(adapter_)) return;
+    graphicsLine_ += s;
+    if (lineEnd) graphicsLine_ += '\n';
+    if (graphicsLine_.size() > maxEchoedText)
+        graphicsLine_.erase(0, graphicsLine_.size() - maxEchoedText);
+}
+
+int runProgram(EmulatedPc& pc, Display& display, Console& console,
+               const std::function<void(Display&, Console&)>& program,
+               const std::function<void(const PcFault&)>& onFatal) {
+    try {
+        try {
+            program(display, console);
+            pc.endProgram();  // a program that returns has ended normally
+        } catch (const PcFault& fault) {
+            if (onFatal) onFatal(fault);
+            pc.reportFatal(fault);
+        }
+    } catch (const ProgramEnd& end) {
+        return end.status;
+    }
+}
+
+}  // namespace vantimor

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that vantimor needs.
+#   scripts/setup.sh          what building and running the demo needs
+#   scripts/setup.sh --test   that, plus what the tests, benchmarks, web build and pictures need
+set -euo pipefail
+
+build_packages=(
+  build-essential cmake pkg-config
+  libsdl2-dev libpng-dev zlib1g-dev
+  nlohmann-json3-dev libcli11-dev
+  console-setup-linux            # the VGA bitmap fonts of the emulated PC
+)
+test_packages=(
+  googletest libgtest-dev libbenchmark-dev
+  clang libclang-rt-14-dev       # sanitizers and libFuzzer
+  xvfb xdotool x11-apps imagemagick   # the real-window test
+  webp                           # the animated picture in the README
+  emscripten chromium            # the web build and its browser test
+)
+
+case "${1:-}" in
+  "") wanted=("${build_packages[@]}") ;;
+  --test) wanted=("${build_packages[@]}" "${test_packages[@]}") ;;
+  -h|--help) sed -n '2,4p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+  *) echo "setup.sh: unknown option '$1' (try --help)" >&2; exit 2 ;;
+esac
+
+if ! command -v apt-get >/dev/null 2>&1; then
+  echo "setup.sh: this system has no apt-get; install these packages (or their equivalents) by hand:" >&2
+  printf '  %s\n' "${wanted[@]}" >&2
+  exit 1
+fi
+
+missing=()
+for p in "${wanted[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+((${#missing[@]} == 0)) && exit 0
+
+sudo=()
+[[ $(id -u) -ne 0 ]] && sudo=(sudo)
+echo "setup.sh: installing ${missing[*]}" >&2
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
