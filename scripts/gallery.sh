@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Makes the README's pictures with vantimor-headless: the menu, the cube in each of the seven
+# modes (dithered), solid and outline fills in mode 12, and a short animation of the cube.
+#   scripts/gallery.sh           writes docs/gallery/*.png and docs/gallery/turning.webp
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+case "${1:-}" in
+  "") ;;
+  -h|--help) sed -n '2,4p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+  *) echo "gallery.sh: unknown option '$1' (try --help)" >&2; exit 2 ;;
+esac
+"$root/scripts/setup.sh" --test
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$root/build" -j"$(nproc)" --target vantimor-headless >/dev/null
+headless="$root/build/vantimor-headless"
+out="$root/docs/gallery"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$out"
+
+# The monitor shows every mode at 4:3: scale the captures so, pixels kept sharp.
+to_monitor() { convert "$1" -filter point -resize '640x480!' "$2"; }
+
+# shot NAME UNTIL KEYS...: the picture on the monitor when the run stops at UNTIL seconds.
+shot() {
+  local name=$1 until=$2; shift 2
+  printf '%s\n' "$@" >"$work/$name.keys"
+  rm -rf "$work/$name"
+  "$headless" run --keys "$work/$name.keys" --until "$until" --frames "$work/$name"
+  local last
+  last=$(ls "$work/$name" | sort | tail -n 1)
+  to_monitor "$work/$name/$last" "$out/$name.png"
+  echo "gallery: $out/$name.png"
+}
+
+shot menu 1
+for key in 1 2 3 4 5 6 7; do
+  shot "mode-key-$key" 2.3 "0.1 $key"
+done
+shot mode-key-7-solid 2.3 "0.1 7" "0.2 f" "0.3 f"
+shot mode-key-7-outline 2.3 "0.1 7" "0.2 f"
+
+# A few seconds of mode 7 ("3", two pages) as an animation: one picture per clock step.
+printf '0.1 3\n' >"$work/anim.keys"
+"$headless" run --keys "$work/anim.keys" --until 4.1 --frames "$work/anim"
+frames=()
+i=0
+for f in $(ls "$work/anim" | sort | tail -n +8); do
+  if ((i % 4 == 0)); then
+    convert "$work/anim/$f" -filter point -resize '480x360!' "$work/anim-$i.png"
+    frames+=("$work/anim-$i.png")
+  fi
+  i=$((i + 1))
+done
+img2webp -loop 0 -lossless -d 57 "${frames[@]}" -o "$out/turning.webp" >/dev/null 2>&1
+echo "gallery: $out/turning.webp (${#frames[@]} pictures)"
