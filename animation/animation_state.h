@@ -1,0 +1,53 @@
+// What the animation keeps for one stay in a display mode and for one frame.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace vantimor {
+
+// One cube corner of this frame: turned (view space) and projected (world units).
+struct CornerView {
+    float rx = 0.0f, ry = 0.0f, rz = 0.0f;
+    float sx = 0.0f, sy = 0.0f;
+};
+using VertexFrame = std::array<CornerView, 8>;
+
+// Face numbers, farthest face first.
+using DrawOrder = std::array<std::int16_t, 6>;
+
+struct Vector3 {
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+};
+
+// The facing test's intermediate values for the face being walked.
+struct FaceGeometry {
+    Vector3 edge1, edge2;
+    Vector3 faceNormal;  // nx, ny, nz
+};
+
+// World-coordinate box of the corners drawn since the last erase. minX 0.0
+// asks for a whole-page clear.
+struct DirtyBox {
+    float minX = 0.0f, maxX = 0.0f, minY = 0.0f, maxY = 0.0f;
+};
+
+inline constexpr std::int16_t frameStarted = 0;  // no visible face handled yet
+inline constexpr std::int16_t frameErased = 3;   // retrace wait and erase done
+
+struct AnimationState {
+    double startTime = 0.0;
+    std::int16_t drawPage = 0;
+    std::int16_t frameState = frameStarted;
+    std::int16_t lastZoom = 0;  // zoom of the current world window; 0: none yet
+    float halfHeight = 0.0f;
+    double frameTime = 0.0;
+    float pitchAngle = 0.0f;
+    float yawAngle = 0.0f;
+    VertexFrame vertexFrame{};
+    DrawOrder drawOrder{};
+    FaceGeometry face{};
+    DirtyBox dirtyBox{};
+};
+
+}  // namespace vantimor

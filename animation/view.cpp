@@ -1,0 +1,57 @@
+#include "animation/view.h"
+
+#include <cmath>
+
+namespace vantimor {
+
+namespace {
+
+using Extended = long double;
+
+struct TurnFactors {
+    Extended cosYaw, sinYaw, cosPitch, sinPitch;
+};
+
+CornerView turnAndProject(const ModelPoint& p, const TurnFactors& t) {
+    CornerView c;
+    const float u = static_cast<float>(t.cosYaw * p.x + t.sinYaw * p.z);
+    const float w = static_cast<float>((-static_cast<Extended>(p.x)) * t.sinYaw + t.cosYaw * p.z);
+    c.rx = u;
+    c.rz = static_cast<float>(t.sinPitch * p.y + t.cosPitch * w);
+    c.ry = static_cast<float>(t.cosPitch * p.y - t.sinPitch * w);
+    const float perspectiveFactor = static_cast<float>(viewerDistance / (static_cast<Extended>(c.rz) + viewerDistance));
+    c.sx = static_cast<float>(static_cast<Extended>(c.rx) * perspectiveFactor);
+    c.sy = static_cast<float>(static_cast<Extended>(c.ry) * perspectiveFactor);
+    return c;
+}
+
+}  // namespace
+
+void updateViewWindow(Display& display, std::int16_t zoom, float aspectFactor, AnimationState& animation) {
+    if (zoom == animation.lastZoom) return;
+    animation.lastZoom = zoom;
+    animation.halfHeight = static_cast<float>(static_cast<Extended>(zoom) / zoomDivisor);
+    const float halfHeight = animation.halfHeight;
+    const float x1 = static_cast<float>(static_cast<Extended>(-halfHeight) * aspectFactor);
+    const float y1 = -halfHeight;
+    const float x2 = static_cast<float>(static_cast<Extended>(halfHeight) * aspectFactor);
+    const float y2 = halfHeight;
+    display.setWorldWindow(x1, y1, x2, y2);
+    animation.dirtyBox = DirtyBox{};
+}
+
+void updateAngles(Console& console, AnimationState& animation) {
+    animation.frameTime = static_cast<double>(console.secondsSinceMidnight());
+    animation.pitchAngle =
+        static_cast<float>((static_cast<Extended>(animation.frameTime) - animation.startTime) * pitchRate);
+    animation.yawAngle = static_cast<float>(static_cast<Extended>(animation.pitchAngle) * yawRatio);
+}
+
+void transformVertices(const CubeVertices& vertices, float pitchAngle, float yawAngle, VertexFrame& frame) {
+    // The same four values serve every corner of the frame.
+    const TurnFactors t{cosl(static_cast<Extended>(yawAngle)), sinl(static_cast<Extended>(yawAngle)),
+                        cosl(static_cast<Extended>(pitchAngle)), sinl(static_cast<Extended>(pitchAngle))};
+    for (std::size_t k = 0; k < vertices.size(); ++k) frame[k] = turnAndProject(vertices[k], t);
+}
+
+}  // namespace vantimor
