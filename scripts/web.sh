@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Builds vantimor's web page (WebAssembly, with Debian's emscripten) into build-web/ and
+# serves it on 127.0.0.1.
+#   scripts/web.sh                build, then serve and print the URL (Ctrl+C stops)
+#   scripts/web.sh --port N       serve on port N (default 8000)
+#   scripts/web.sh --build-only   build only
+# VANTIMOR_WEB_BUILD_DIR puts the page elsewhere; VANTIMOR_FONTGEN names a fontgen
+# already built for this machine.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=${VANTIMOR_WEB_BUILD_DIR:-$root/build-web}
+serve=1
+port=8000
+while (($#)); do
+  case "$1" in
+    --build-only) serve=0 ;;
+    --port) port=${2:?web.sh: --port needs a number}; shift ;;
+    -h|--help) sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "web.sh: unknown option '$1' (try --help)" >&2; exit 2 ;;
+  esac
+  shift
+done
+jobs=$(nproc)
+
+if ! command -v emcc >/dev/null 2>&1 || ! command -v node >/dev/null 2>&1; then
+  "$root/scripts/setup.sh" --test
+else
+  "$root/scripts/setup.sh"
+fi
+
+# The font tables are generated at build time by a tool that runs here, not in the browser.
+fontgen=${VANTIMOR_FONTGEN:-}
+if [[ -z "$fontgen" ]]; then
+  echo "== native fontgen ($out/native)"
+  cmake -S "$root" -B "$out/native" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    -DVANTIMOR_BENCHMARKS=OFF >/dev/null
+  cmake --build "$out/native" -j"$jobs" --target fontgen
+  fontgen=$out/native/fontgen
+fi
+
+echo "== web page ($out)"
+# emcmake's own emulator setting carries a flag that Node 20 refuses.
+emcmake cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=Release -DVANTIMOR_FONTGEN="$fontgen" \
+  "-DCMAKE_CROSSCOMPILING_EMULATOR=$(command -v node);--no-experimental-fetch" >/dev/null
+cmake --build "$out" -j"$jobs" --target vantimor-web
+
+for f in vantimor.wasm vantimor.js; do
+  printf '%-14s %8d bytes, %8d gzipped\n' "$f" "$(stat -c %s "$out/$f")" "$(gzip -9c "$out/$f" | wc -c)"
+done
+
+((serve)) || exit 0
+exec node "$root/web/serve.mjs" "$out" "$port"

@@ -1,0 +1,54 @@
+#include "web/web_host.h"
+
+#include <optional>
+#include <utility>
+
+#include "app/vantimor.h"
+#include "web/browser.h"
+
+namespace vantimor {
+
+void WebHost::awaitRetrace(EmulatedPc& pc) {
+    const double now = browser::nowMs();
+    const double due = nextRetrace(schedule_, now, pc.adapter().spec->refreshHz);
+    browser::sleepMs(due - now);  // even when due now: the page must get its turn
+    browser::noteRetrace();
+    takeTypedKeys(pc);
+    presentScreen(pc);
+}
+
+bool WebHost::awaitKey(EmulatedPc& pc) {
+    for (;;) {
+        takeTypedKeys(pc);
+        if (pc.hasKey()) return true;
+        presentScreen(pc);
+        browser::waitForKeyEvent();
+    }
+}
+
+double WebHost::timeOfDay() { return browser::localTimeOfDay(); }
+
+void WebHost::writeError(std::string_view line) { browser::consoleError(line); }
+
+void WebHost::presentScreen(const EmulatedPc& pc) {
+    renderScreen(pc.adapter(), scratch_);
+    if (scratch_.width == shown_.width && scratch_.height == shown_.height && scratch_.rgb == shown_.rgb)
+        return;
+    std::swap(scratch_, shown_);
+    browser::present(shown_.rgb.data(), shown_.width, shown_.height);
+}
+
+void WebHost::takeTypedKeys(EmulatedPc& pc) {
+    // A full buffer drops the key, as the PC's does.
+    while (const std::optional<Key> key = browser::takeKey()) pc.typeKey(*key);
+}
+
+int runVantimorOnPage() {
+    WebHost host;
+    EmulatedPc pc(host);
+    const int status = runProgram(pc, pc, pc, runVantimor);
+    host.presentScreen(pc);  // the screen as the program left it
+    return status;
+}
+
+}  // namespace vantimor
