@@ -1,9 +1,63 @@
-// Placeholder until rendering lands.
 #include "platform/render.h"
+
+#include <array>
+
+#include "platform/font.h"
+#include "platform/graphics.h"
+
 namespace vantimor {
+
+namespace {
+
+// The standard 16 colours of the text mode, 0xRRGGBB.
+constexpr std::array<std::uint32_t, 16> standardColours = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+void putRgb(std::uint8_t* at, std::uint32_t rgb) {
+    at[0] = static_cast<std::uint8_t>(rgb >> 16);
+    at[1] = static_cast<std::uint8_t>(rgb >> 8);
+    at[2] = static_cast<std::uint8_t>(rgb);
+}
+
+void renderGraphics(const Adapter& a, RgbImage& out) {
+    std::array<std::uint32_t, 16> colours{};
+    for (int i = 0; i < 16; ++i) colours[i] = graphics::attributeRgb(a, i);
+    const std::size_t count = static_cast<std::size_t>(out.width) * out.height;
+    if (a.pixels.size() < count * (a.visiblePage + 1)) return;  // no video memory: black
+    const std::uint8_t* page = pagePixels(a, a.visiblePage);
+    for (std::size_t i = 0; i < count; ++i) putRgb(&out.rgb[3 * i], colours[page[i] & 15]);
+}
+
+// Cells of 8 x 16 pixels; the blink bit of the attribute is not shown.
+void renderText(const Adapter& a, RgbImage& out) {
+    constexpr int cellWidth = 8, cellHeight = 16;
+    const int columns = a.spec->textColumns;
+    for (int row = 0; row < a.spec->textRows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const TextCell& cell = a.cells[static_cast<std::size_t>(row) * columns + column];
+            const std::uint32_t fg = standardColours[cell.attribute & 15];
+            const std::uint32_t bg = standardColours[(cell.attribute >> 4) & 7];
+            const std::uint8_t* rows = glyph(cellHeight, cell.character);
+            for (int r = 0; r < cellHeight; ++r) {
+                const std::size_t y = static_cast<std::size_t>(row) * cellHeight + r;
+                std::uint8_t* line = &out.rgb[3 * (y * out.width + static_cast<std::size_t>(column) * cellWidth)];
+                for (int bit = 0; bit < cellWidth; ++bit)
+                    putRgb(line + 3 * bit, (rows[r] >> (7 - bit)) & 1 ? fg : bg);
+            }
+        }
+    }
+}
+
+}  // namespace
+
 void renderScreen(const Adapter& a, RgbImage& out) {
     out.width = a.spec->width;
     out.height = a.spec->height;
     out.rgb.assign(static_cast<std::size_t>(out.width) * out.height * 3, 0);
+    if (a.spec->graphics) renderGraphics(a, out);
+    else renderText(a, out);
 }
+
 }  // namespace vantimor
