@@ -15,8 +15,9 @@ const state = {
   running: false,        // a program runs and takes keys
   waitingForKey: false,  // it waits for a key
   exitStatus: null,      // how the last run ended
+  keysTaken: 0,          // keys the PC has taken from the page
   retraces: 0,
-  presents: 0,
+  presents: 0,           // pictures put on the canvas
 };
 window.vantimor = state;
 
@@ -48,7 +49,9 @@ const page = {
   retraced() { ++state.retraces; },
   takeKey() {
     const key = keyQueue.shift();
-    return key ? key.code | (key.scan << 8) : -1;
+    if (!key) return -1;
+    ++state.keysTaken;
+    return key.code | (key.scan << 8);
   },
   nextKeyEvent() {
     state.waitingForKey = true;

@@ -1,0 +1,358 @@
+// The web page in a real browser (Debian's chromium, through playwright-core):
+// it must show what the headless runner shows, pixel for pixel, and keep time.
+//
+//   node browser_test.mjs
+// Environment: VANTIMOR_WEB_DIR (the built page, default ../../build-web),
+// VANTIMOR_HEADLESS (a native vantimor-headless), CHROMIUM (default: chromium on PATH),
+// VANTIMOR_WEB_PICTURES (a folder to keep the page's pictures in, as PNG).
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { after, before, describe, it } from "node:test";
+import { fileURLToPath } from "node:url";
+import { chromium } from "playwright-core";
+
+import { serveDirectory } from "../../web/serve.mjs";
+import { decodePng, encodePng } from "./png.mjs";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const pageDir = process.env.VANTIMOR_WEB_DIR ?? path.join(here, "../../build-web");
+const headless = process.env.VANTIMOR_HEADLESS ?? path.join(here, "../../build/vantimor-headless");
+const picturesDir = process.env.VANTIMOR_WEB_PICTURES;
+const browserPath = process.env.CHROMIUM ?? execFileSync("sh", ["-c", "command -v chromium"]).toString().trim();
+
+const standard16 = [
+  "000000", "0000aa", "00aa00", "00aaaa", "aa0000", "aa00aa", "aa5500", "aaaaaa",
+  "555555", "5555ff", "55ff55", "55ffff", "ff5555", "ff55ff", "ffff55", "ffffff",
+];
+
+// --- the headless runner: the pictures the page must match ---------------------
+
+const scratch = mkdtempSync(path.join(tmpdir(), "vantimor-web-test-"));
+let runs = 0;
+
+// Runs the demo headless with a key script (lines "TIME KEY"). Each capture is
+// labelled with the number of keys the program had read when it was taken.
+function runHeadless(keyLines, start = 0) {
+  const dir = path.join(scratch, `run${++runs}`);
+  mkdirSync(dir);
+  const keys = path.join(dir, "keys.txt");
+  writeFileSync(keys, keyLines.map((line) => `${line}\n`).join(""));
+  const trace = path.join(dir, "trace.jsonl");
+  execFileSync(headless, ["run", "--keys", keys, "--start", String(start), "--frames", dir, "--trace", trace]);
+  const captures = [];
+  let keysRead = 0;
+  for (const line of readFileSync(trace, "utf8").split("\n")) {
+    if (!line) continue;
+    const entry = JSON.parse(line);
+    if (entry.capture) captures.push({ file: path.join(dir, entry.capture), keysRead });
+    else if ((entry.op === "readKeyWait" || entry.op === "readKeyNow") && entry.result) ++keysRead;
+  }
+  const pictures = new Map();
+  const picture = (capture) => {
+    if (!pictures.has(capture.file)) pictures.set(capture.file, decodePng(readFileSync(capture.file)));
+    return pictures.get(capture.file);
+  };
+  return { captures, picture };
+}
+
+// --- pictures ------------------------------------------------------------------
+
+function samePicture(a, b) {
+  return a.width === b.width && a.height === b.height && a.rgb.equals(b.rgb);
+}
+
+function pixelsDiffering(a, b) {
+  if (a.width !== b.width || a.height !== b.height) return Infinity;
+  let n = 0;
+  for (let i = 0; i < a.rgb.length; i += 3) {
+    if (a.rgb[i] !== b.rgb[i] || a.rgb[i + 1] !== b.rgb[i + 1] || a.rgb[i + 2] !== b.rgb[i + 2]) ++n;
+  }
+  return n;
+}
+
+function coloursOf(picture) {
+  const colours = new Set();
+  for (let i = 0; i < picture.rgb.length; i += 3) {
+    colours.add(picture.rgb.subarray(i, i + 3).toString("hex"));
+  }
+  return colours;
+}
+
+function rowBand(picture, firstRow, rows) {
+  const stride = picture.width * 3;
+  return picture.rgb.subarray(firstRow * stride, (firstRow + rows) * stride);
+}
+
+let savedPictures = 0;
+function keepPicture(picture, label) {
+  if (!picturesDir) return;
+  mkdirSync(picturesDir, { recursive: true });
+  const name = `${String(++savedPictures).padStart(3, "0")}-${label.replace(/[^a-z0-9]+/gi, "-")}.png`;
+  writeFileSync(path.join(picturesDir, name), encodePng(picture));
+}
+
+// --- the page --------------------------------------------------------------------
+
+async function launchBrowser() {
+  return chromium.launch({
+    executablePath: browserPath,
+    args: ["--disable-gpu", "--disable-background-networking", "--disable-component-update", "--no-first-run"],
+  });
+}
+
+// A page of the demo, with every console error and page error kept.
+async function openPage(context, url) {
+  const page = await context.newPage();
+  const errors = [];
+  page.on("console", (message) => {
+    if (message.type() === "error") errors.push(`console: ${message.text()}`);
+  });
+  page.on("pageerror", (error) => errors.push(`page error: ${error.message}`));
+  await page.goto(url);
+  await page.waitForFunction(() => window.vantimor?.running && window.vantimor.presents > 0);
+  return { page, errors };
+}
+
+const pageState = (page) => page.evaluate(() => ({ ...window.vantimor }));
+
+async function canvasPicture(page) {
+  const { width, height, data } = await page.evaluate(() => {
+    const canvas = document.getElementById("screen");
+    const rgba = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+    const rgb = new Uint8Array(canvas.width * canvas.height * 3);
+    for (let i = 0, j = 0; i < rgb.length; i += 3, j += 4) {
+      rgb[i] = rgba[j];
+      rgb[i + 1] = rgba[j + 1];
+      rgb[i + 2] = rgba[j + 2];
+    }
+    let text = "";
+    for (let i = 0; i < rgb.length; i += 0x8000) text += String.fromCharCode(...rgb.subarray(i, i + 0x8000));
+    return { width: canvas.width, height: canvas.height, data: btoa(text) };
+  });
+  return { width, height, rgb: Buffer.from(data, "base64") };
+}
+
+// Types keys and waits until the PC has taken them and acted: back at a wait
+// for a key (the menu), or a few retraces later (the animation).
+async function typeKeys(page, keys, { menu = false } = {}) {
+  const { keysTaken } = await pageState(page);
+  for (const key of keys) await page.keyboard.press(key);
+  await page.waitForFunction((n) => window.vantimor.keysTaken >= n || !window.vantimor.running, keysTaken + keys.length);
+  if (menu) {
+    await page.waitForFunction(() => window.vantimor.waitingForKey || !window.vantimor.running);
+  } else {
+    const { retraces } = await pageState(page);
+    await page.waitForFunction((n) => window.vantimor.retraces >= n || !window.vantimor.running, retraces + keys.length + 4);
+  }
+}
+
+async function countOver(page, ms) {
+  const first = await pageState(page);
+  await page.waitForTimeout(ms);
+  const last = await pageState(page);
+  return { retraces: last.retraces - first.retraces, presents: last.presents - first.presents };
+}
+
+function assertNoErrors(errors) {
+  assert.deepEqual(errors, [], "the page logged errors");
+}
+
+// --- the tests ---------------------------------------------------------------------
+
+let browser;
+let server;
+let url;
+
+before(async () => {
+  ({ server, url } = await serveDirectory(pageDir));
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+  rmSync(scratch, { recursive: true, force: true });
+});
+
+describe("the page on the browser's own clock", () => {
+  let page;
+  let errors;
+  let context;
+  const menu = runHeadless(["0.5 x"]);
+
+  before(async () => {
+    context = await browser.newContext({ viewport: { width: 960, height: 760 } });
+    ({ page, errors } = await openPage(context, url));
+  });
+  after(() => context.close());
+
+  it("loads without errors and shows the menu exactly as the headless runner", async () => {
+    await page.waitForFunction(() => window.vantimor.waitingForKey);
+    const shown = await canvasPicture(page);
+    keepPicture(shown, "menu");
+    const expected = menu.picture(menu.captures[0]);
+    assert.equal(`${shown.width}x${shown.height}`, "640x400");
+    assert.ok(samePicture(shown, expected), `the menu differs in ${pixelsDiffering(shown, expected)} pixels`);
+    assertNoErrors(errors);
+  });
+
+  it("shows the canvas at 4:3 with square-cut pixels", async () => {
+    const box = await page.locator("#screen").boundingBox();
+    assert.ok(Math.abs(box.width / box.height - 4 / 3) < 0.01, `canvas box ${box.width} x ${box.height}`);
+    const rendering = await page.locator("#screen").evaluate((c) => getComputedStyle(c).imageRendering);
+    assert.equal(rendering, "pixelated");
+    await page.setViewportSize({ width: 700, height: 900 });
+    const narrow = await page.locator("#screen").boundingBox();
+    assert.ok(Math.abs(narrow.width / narrow.height - 4 / 3) < 0.01 && narrow.width <= 700, `canvas box ${narrow.width} x ${narrow.height}`);
+  });
+
+  it("'x' changes the aspect line as the headless runner does", async () => {
+    const before = await canvasPicture(page);
+    await typeKeys(page, ["x"], { menu: true });
+    const shown = await canvasPicture(page);
+    keepPicture(shown, "menu 4-3");
+    // Row 2 of the text (pixel rows 16 to 31) holds the aspect line.
+    assert.ok(!rowBand(shown, 16, 16).equals(rowBand(before, 16, 16)), "row 2 did not change");
+    const expected = menu.picture(menu.captures[1]);
+    assert.ok(samePicture(shown, expected), `the menu after "x" differs in ${pixelsDiffering(shown, expected)} pixels`);
+  });
+
+  it("'7' turns the cube in mode 12's colours at the mode's refresh rate", async () => {
+    await typeKeys(page, ["7"]);
+    const shown = await canvasPicture(page);
+    keepPicture(shown, "mode 12");
+    assert.equal(`${shown.width}x${shown.height}`, "640x480");
+    const colours = [...coloursOf(shown)];
+    assert.ok(colours.length > 2, `only ${colours} on the screen`);
+    assert.deepEqual(colours.filter((c) => !standard16.includes(c)), [], "colours outside the standard 16");
+    // 2 s at 59.94 Hz; the picture changes with the clock's ticks, 18.2 a second.
+    const { retraces, presents } = await countOver(page, 2000);
+    assert.ok(retraces >= 90 && retraces <= 126, `${retraces} retraces in 2 s`);
+    assert.ok(presents >= 20 && presents <= 45, `${presents} new pictures in 2 s`);
+  });
+
+  it("'3' switches straight to mode 7, at 70 Hz", async () => {
+    await typeKeys(page, ["3"]);
+    const shown = await canvasPicture(page);
+    assert.equal(`${shown.width}x${shown.height}`, "320x200");
+    const { retraces } = await countOver(page, 2000);
+    assert.ok(retraces >= 105 && retraces <= 147, `${retraces} retraces in 2 s`);
+  });
+
+  it("Tab, Space and the arrows stay with the PC, not the page's focus", async () => {
+    await page.keyboard.press("Tab");
+    await page.keyboard.press("ArrowDown");
+    const focused = await page.evaluate(() => document.activeElement?.id);
+    assert.equal(focused, "screen");
+    const scrolled = await page.evaluate(() => window.scrollY);
+    assert.equal(scrolled, 0);
+  });
+
+  it("Enter goes back to the menu, which waits; Esc there ends the program", async () => {
+    await typeKeys(page, ["Enter"], { menu: true });
+    const shown = await canvasPicture(page);
+    assert.equal(`${shown.width}x${shown.height}`, "640x400");
+    assert.equal((await pageState(page)).running, true);
+    await typeKeys(page, ["Escape"], { menu: true });
+    await page.waitForFunction(() => window.vantimor.exitStatus !== null);
+    assert.equal(await page.locator("#status").textContent(), "The program has ended (exit status 0).");
+    assert.equal(await page.locator("#restart").isVisible(), true);
+    assertNoErrors(errors);
+  });
+
+  it("starts again on a fresh PC, and Esc in the animation ends it by way of the menu", async () => {
+    await page.locator("#restart").click();
+    await page.waitForFunction(() => window.vantimor.running && window.vantimor.waitingForKey);
+    const shown = await canvasPicture(page);
+    assert.ok(samePicture(shown, menu.picture(menu.captures[0])), "the new menu is not the first menu");
+    assert.equal(await page.locator("#restart").isVisible(), false);
+    await typeKeys(page, ["1"]);
+    assert.equal((await canvasPicture(page)).width, 320);
+    await page.keyboard.press("Escape");
+    await page.waitForFunction(() => window.vantimor.exitStatus !== null);
+    assert.equal(await page.locator("#status").textContent(), "The program has ended (exit status 0).");
+    assertNoErrors(errors);
+  });
+});
+
+// With the page's clock held still, every picture depends only on the keys and
+// on the clock tick: it must be one of the headless runner's pictures of the
+// same stretch of the same session.
+describe("the page with the clock held, against the headless runner", () => {
+  const midnight = Date.UTC(2024, 0, 15);
+  const start = 36000;  // 10:00 in the morning
+  const tickSeconds = 65536 / 1193182;
+  const midTick = (t) => (Math.floor(t / tickSeconds) + 0.5) * tickSeconds;
+
+  const modes = [
+    { key: "1", size: "320x200" }, { key: "2", size: "640x200" }, { key: "3", size: "320x200" },
+    { key: "4", size: "640x200" }, { key: "5", size: "640x350" }, { key: "6", size: "640x480" },
+    { key: "7", size: "640x480" },
+  ];
+  // Each step: keys for the page, the same for the script, what it shows.
+  const steps = [];
+  const aspects = ["4:3", "16:9", "OFF", "1:1"];
+  modes.forEach((mode, i) => {
+    steps.push({ keys: ["x"], script: ["x"], label: `menu, aspect ${aspects[i % 4]}`, menu: true });
+    steps.push({ keys: [mode.key], script: [mode.key], label: `mode key ${mode.key}`, entry: true, size: mode.size });
+    for (const fill of ["outlines", "solid", "dithered"]) {
+      steps.push({ keys: ["f"], script: ["f"], label: `key ${mode.key}, ${fill}`, size: mode.size });
+    }
+    steps.push({ keys: ["+", "+", "+"], script: ["+", "+", "+"], label: `key ${mode.key}, zoomed in`, size: mode.size });
+    steps.push({ keys: ["Enter"], script: ["enter"], label: "back to the menu", menu: true });
+  });
+  steps.push({ keys: ["Escape"], script: ["esc"], label: "the end", end: true });
+
+  let keysSoFar = 0;
+  steps.forEach((step, i) => {
+    step.time = midTick(start + 1 + i * 0.5) - start;  // mid-tick: both sides read the same tick
+    step.pageTime = step.entry || step.menu ? step.time : midTick(start + step.time + 0.25) - start;
+    keysSoFar += step.keys.length;
+    step.keysRead = keysSoFar;
+  });
+  const session = runHeadless(steps.flatMap((s) => s.script.map((k) => `${s.time.toFixed(6)} ${k}`)), start);
+
+  let context;
+  let page;
+  let errors;
+
+  before(async () => {
+    context = await browser.newContext({ viewport: { width: 800, height: 640 }, timezoneId: "UTC" });
+    await context.clock.setFixedTime(midnight + start * 1000);
+    ({ page, errors } = await openPage(context, url));
+    await page.waitForFunction(() => window.vantimor.waitingForKey);
+  });
+  after(() => context.close());
+
+  for (const step of steps) {
+    it(`${step.label}: one of the headless pictures`, async () => {
+      await page.clock.setFixedTime(midnight + Math.round((start + step.pageTime) * 1000));
+      await typeKeys(page, step.keys, { menu: step.menu || step.end });
+      if (step.end) {
+        await page.waitForFunction(() => window.vantimor.exitStatus !== null);
+        assert.equal(await page.locator("#status").textContent(), "The program has ended (exit status 0).");
+        assertNoErrors(errors);
+        return;
+      }
+      const shown = await canvasPicture(page);
+      keepPicture(shown, step.label);
+      if (step.size) assert.equal(`${shown.width}x${shown.height}`, step.size);
+      const candidates = session.captures.filter((c) => c.keysRead === step.keysRead).map(session.picture);
+      assert.ok(candidates.length > 0, "the headless runner has no pictures of this stretch");
+      if (!candidates.some((p) => samePicture(shown, p))) {
+        const closest = Math.min(...candidates.map((p) => pixelsDiffering(shown, p)));
+        assert.fail(`matches none of ${candidates.length} headless pictures (the closest differs in ${closest} pixels)`);
+      }
+      if (!step.menu) {
+        // The clock stands still, so the picture does too: nothing new to present.
+        const { retraces, presents } = await countOver(page, 300);
+        assert.ok(retraces > 5, `${retraces} retraces in 0.3 s`);
+        assert.equal(presents, 0, "a picture was presented that had not changed");
+      }
+      assertNoErrors(errors);
+    });
+  }
+});
