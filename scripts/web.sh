@@ -38,6 +38,11 @@ if [[ -z "$fontgen" ]]; then
   fontgen=$out/native/fontgen
 fi
 
+# The build does not see a change of an outside fontgen: make it generate the tables again.
+if [[ "$fontgen" -nt "$out/generated/font_data.cpp" ]]; then
+  rm -f "$out/generated/font_data.cpp"
+fi
+
 echo "== web page ($out)"
 # emcmake's own emulator setting carries a flag that Node 20 refuses.
 emcmake cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=Release -DVANTIMOR_FONTGEN="$fontgen" \
