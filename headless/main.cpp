@@ -1,2 +1,130 @@
-// Placeholder until the headless runner lands.
-int main() { return 0; }
+// vantimor-headless: the demo on the emulated PC without a window, with a
+// virtual clock, a scripted keyboard, a call trace and PNG captures.
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+
+#include "headless/commands.h"
+
+namespace {
+
+constexpr const char* toolFooter = R"(
+Exit status: that of the program (0, or 1 after the fatal error report or the
+fill-leak guard's stop); 2 for a usage error, when nothing runs; 1 when an
+output cannot be written during the run.
+
+The trace (--trace) has one JSON object a line, in the order of the calls:
+  {"op":"drawLine","args":[-1.0322580337524414,-1.0322580337524414,1.0,0.5,15]}
+  {"op":"readKeyNow","result":"f"}
+args in the order of the operation's signature (left out when it has none);
+result only for readPixel, readKeyWait, readKeyNow and secondsSinceMidnight.
+Integers are JSON integers; reals are JSON reals (an integral one keeps its
+".0") that read back as exactly the value passed. Texts and keys: byte b is the
+character of code point b ("\u0000H" is the Up key). Tiles: lowercase
+hexadecimal, two digits a byte. Calls without a result are written before they
+are carried out; a call with a result after it, and without "result" when it
+ends the program (readKeyWait when the input has ended) or raises an error
+(readPixel in the text mode). Besides the calls: {"capture":"000003.png"} where
+a capture is taken, {"fatal":"Illegal function call"} where an error ends the
+program (the report itself is not traced), and last {"exit":N}.
+
+Captures (--frames DIR): DIR/000001.png, 000002.png, ... (the folder is created
+if missing; files of the same names are overwritten, others are left alone).
+RGB at the mode's own resolution; the text screen at its cells' size, 640 x 400
+(80 x 25 cells of 8 x 16). One at every waitVerticalRetrace before it returns,
+one at every wait for a key (readKeyWait with an empty buffer, and the fatal
+error report's wait), and one at the end of the run.)";
+
+constexpr const char* runFooter = R"(
+Virtual time starts at --start and moves only at waitVerticalRetrace (one
+refresh period of the current mode: 1/70.086 s, or 1/59.94 s in modes 11 and
+12) and when readKeyWait finds the buffer empty (it jumps to the next scripted
+key; with none left the input has ended and the program ends, exit status 0).
+The run stops at the first waitVerticalRetrace at which the time has gone more
+than --until seconds past the start, as if the process were stopped there (the
+screen is not put back into the text mode; exit status 0).
+
+Key script: one key a line, "TIME KEY", TIME in seconds after the start
+(decimal, never decreasing), KEY one of
+  a character of code 33 to 126 as itself (3 x + #)
+  space esc enter tab backspace          (codes 32 27 13 9 8)
+  up down left right home end pgup pgdn ins del f1 ... f12 (extended keys)
+  code:N                                 (the key of code N, 0 <= N <= 255)
+Blank lines and lines starting with # are ignored. A key is typed at the first
+retrace or wait at which the time reaches its TIME (keys at 0 before the program
+starts); the PC's buffer holds 15 keys and drops the rest. A line of another
+form is refused with its line number (exit status 2).
+)";
+
+constexpr const char* replayFooter = R"(
+FILE ("-" for standard input) holds calls in the trace's format, one a line;
+"result" fields, blank lines and the capture, fatal and exit lines are
+ignored, so a trace of display calls replays as it is. Allowed: setDisplayMode,
+setPages, clearScreen, setPaletteEntry, setWorldWindow, setPixel, readPixel,
+drawLine, drawLineTo, fillBox, floodFill, tileFill, waitVerticalRetrace,
+setTextSize, setTextColor, moveCursor, printLine, printNumber, printNumberLine,
+endProgram. Integer arguments must be JSON integers within 32 bits; number
+arguments take any JSON number (an integer up to 2^53 is passed as an integer,
+a larger one as a real); texts take characters of code 0 to 255; tiles
+hexadecimal digits (either case), two a byte. Every line is checked before any
+runs: a line that is refused is named with its number (exit status 2).
+
+The calls run in order on a freshly started PC (text mode 0, virtual time 0,
+no keyboard). An error that a call raises shows the fatal error report, whose
+wait for a key finds the input ended (exit status 1). After the last line the
+program ends normally (exit status 0; this end is not traced as a call).
+)";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::ios::sync_with_stdio(false);
+    using namespace vantimor::headless;
+
+    CLI::App app("The vantimor demo on the emulated PC display, without a window and without "
+                 "waiting.",
+                 "vantimor-headless");
+    app.footer(toolFooter);
+    app.require_subcommand(1);
+
+    RunArguments run;
+    CLI::App* runApp = app.add_subcommand("run", "Run the demo with a virtual clock and scripted keys");
+    runApp->add_option("--keys", run.keys, "Key script FILE (- for standard input); default: no keys")
+        ->type_name("FILE");
+    runApp->add_option("--start", run.start,
+                       "Virtual time of day at the start, SECONDS since midnight, 0 <= s < 86400; default 0")
+        ->type_name("SECONDS");
+    runApp->add_option("--until", run.until,
+                       "Stop once the time has gone SECONDS past the start; default: 1 s after the "
+                       "last key's time (1 s with no keys)")
+        ->type_name("SECONDS");
+    runApp->add_option("--trace", run.trace, "Write the call trace to FILE (- for standard output)")
+        ->type_name("FILE");
+    runApp->add_option("--frames", run.frames, "Write the captures into the folder DIR")
+        ->type_name("DIR");
+    runApp->footer(runFooter);
+
+    ReplayArguments replay;
+    CLI::App* replayApp =
+        app.add_subcommand("replay", "Execute a file of display and text calls on a fresh emulated PC");
+    replayApp->add_option("FILE", replay.file, "The calls, one JSON object a line (- for standard input)")
+        ->required()
+        ->type_name("");
+    replayApp->add_option("--trace", replay.trace, "Write the call trace to FILE (- for standard output)")
+        ->type_name("FILE");
+    replayApp->add_option("--frames", replay.frames, "Write the captures into the folder DIR")
+        ->type_name("DIR");
+    replayApp->footer(replayFooter);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() == 0) return app.exit(e);
+        std::cerr << "vantimor-headless: " << e.what() << "\nRun with --help for more information.\n";
+        return usageError;
+    }
+
+    const Streams streams{std::cin, std::cout, std::cerr};
+    if (runApp->parsed()) return runCommand(run, streams);
+    return replayCommand(replay, streams);
+}

@@ -1,0 +1,173 @@
+#include "headless/commands.h"
+
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+#include "app/vantimor.h"
+#include "headless/captures.h"
+#include "headless/errors.h"
+#include "headless/key_script.h"
+#include "headless/replay.h"
+#include "headless/trace.h"
+#include "headless/virtual_host.h"
+
+namespace vantimor::headless {
+
+namespace {
+
+constexpr const char* tool = "vantimor-headless: ";
+constexpr double secondsPerDay = 86400;
+constexpr double defaultRunOn = 1;  // seconds after the last key (or the start)
+
+struct UsageError {
+    std::string message;
+};
+
+using Program = std::function<void(Display&, Console&)>;
+
+std::string fileName(const std::string& path) { return path == "-" ? "standard input" : path; }
+
+std::string readInput(const std::string& path, std::istream& in, const char* what) {
+    if (path == "-") return std::string(std::istreambuf_iterator<char>(in), {});
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw UsageError{std::string("cannot read the ") + what + " " + path};
+    std::ostringstream text;
+    text << file.rdbuf();
+    if (file.bad()) throw UsageError{std::string("cannot read the ") + what + " " + path};
+    return text.str();
+}
+
+UsageError lineUsageError(const std::string& path, const LineError& e) {
+    return UsageError{fileName(path) + ":" + std::to_string(e.line) + ": " + e.message};
+}
+
+std::vector<ScriptedKey> readKeyScript(const std::string& path, std::istream& in) {
+    if (path.empty()) return {};
+    try {
+        return parseKeyScript(readInput(path, in, "key script"));
+    } catch (const LineError& e) {
+        throw lineUsageError(path, e);
+    }
+}
+
+std::vector<ReplayCall> readReplay(const std::string& path, std::istream& in) {
+    std::istringstream text(readInput(path, in, "replay file"));
+    try {
+        return parseReplay(text);
+    } catch (const LineError& e) {
+        throw lineUsageError(path, e);
+    }
+}
+
+double startOption(const std::string& text) {
+    const std::optional<double> value = parseDecimal(text);
+    if (!value || *value >= secondsPerDay)
+        throw UsageError{"--start must be a decimal number of seconds since midnight, "
+                         "0 <= s < 86400, not '" + text + "'"};
+    return *value;
+}
+
+double untilOption(const std::string& text) {
+    const std::optional<double> value = parseDecimal(text);
+    if (!value) throw UsageError{"--until must be a decimal number of seconds, not '" + text + "'"};
+    return *value;
+}
+
+VirtualTime runTime(const RunArguments& arguments, const std::vector<ScriptedKey>& keys) {
+    VirtualTime time;
+    time.start = startOption(arguments.start);
+    time.until = arguments.until ? untilOption(*arguments.until)
+                                 : (keys.empty() ? 0.0 : keys.back().time) + defaultRunOn;
+    return time;
+}
+
+// Opened (or created) before anything runs, so that a bad path is a usage error.
+struct Outputs {
+    std::ofstream traceFile;
+    std::ostream* trace = nullptr;
+    std::optional<FrameWriter> frames;
+};
+
+void openOutputs(Outputs& outputs, const std::string& trace, const std::string& frames,
+                 std::ostream& out) {
+    if (trace == "-") {
+        outputs.trace = &out;
+    } else if (!trace.empty()) {
+        outputs.traceFile.open(trace, std::ios::binary | std::ios::trunc);
+        if (!outputs.traceFile) throw UsageError{"cannot write the trace " + trace};
+        outputs.trace = &outputs.traceFile;
+    }
+    if (frames.empty()) return;
+    try {
+        outputs.frames.emplace(frames);
+    } catch (const OutputError& e) {
+        throw UsageError{e.message};
+    }
+}
+
+// Runs the program on the PC through the trace, if any, to its end, then takes
+// the last capture and writes the exit line.
+int execute(EmulatedPc& pc, Outputs& outputs, const Program& program) {
+    std::optional<TraceRecorder> recorder;
+    if (outputs.trace) recorder.emplace(pc, pc, *outputs.trace);
+    if (recorder && outputs.frames)
+        outputs.frames->onCapture = [&](const std::string& name) { recorder->noteCapture(name); };
+    Display& display = recorder ? static_cast<Display&>(*recorder) : pc;
+    Console& console = recorder ? static_cast<Console&>(*recorder) : pc;
+    std::function<void(const PcFault&)> onFatal;
+    if (recorder) onFatal = [&](const PcFault& fault) { recorder->noteFatal(fault.message); };
+
+    const int status = runProgram(pc, display, console, program, onFatal);
+    if (outputs.frames) outputs.frames->capture(pc.adapter());
+    if (recorder) {
+        recorder->noteExit(status);
+        outputs.trace->flush();
+        if (!*outputs.trace) throw OutputError{"cannot write the trace"};
+    }
+    return status;
+}
+
+int runGuarded(std::ostream& err, const std::function<int()>& body) {
+    try {
+        return body();
+    } catch (const UsageError& e) {
+        err << tool << e.message << '\n';
+        return usageError;
+    } catch (const OutputError& e) {
+        err << tool << e.message << '\n';
+        return 1;
+    }
+}
+
+}  // namespace
+
+int runCommand(const RunArguments& arguments, Streams streams) {
+    return runGuarded(streams.err, [&] {
+        const std::vector<ScriptedKey> keys = readKeyScript(arguments.keys, streams.in);
+        const VirtualTime time = runTime(arguments, keys);
+        Outputs outputs;
+        openOutputs(outputs, arguments.trace, arguments.frames, streams.out);
+        VirtualHost host(time, keys, outputs.frames ? &*outputs.frames : nullptr, streams.err);
+        EmulatedPc pc(host);
+        host.typeDueKeys(pc);
+        return execute(pc, outputs, runVantimor);
+    });
+}
+
+int replayCommand(const ReplayArguments& arguments, Streams streams) {
+    return runGuarded(streams.err, [&] {
+        const std::vector<ReplayCall> calls = readReplay(arguments.file, streams.in);
+        Outputs outputs;
+        openOutputs(outputs, arguments.trace, arguments.frames, streams.out);
+        VirtualHost host({}, {}, outputs.frames ? &*outputs.frames : nullptr, streams.err);
+        EmulatedPc pc(host);
+        return execute(pc, outputs, [&](Display& display, Console& console) {
+            executeReplay(calls, display, console);
+        });
+    });
+}
+
+}  // namespace vantimor::headless

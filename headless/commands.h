@@ -1,0 +1,36 @@
+// The two subcommands, from their arguments as given on the command line to
+// the exit status: 0 or 1 from the program, 2 for a usage error (nothing runs).
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+namespace vantimor::headless {
+
+inline constexpr int usageError = 2;
+
+struct Streams {
+    std::istream& in;   // for "-" as the key script
+    std::ostream& out;  // for "-" as the trace
+    std::ostream& err;  // messages, and the platform's lines for standard error
+};
+
+struct RunArguments {
+    std::string keys;                  // key script file, "-" standard input, "" none
+    std::string start = "0";           // seconds since midnight
+    std::optional<std::string> until;  // seconds after the start
+    std::string trace;                 // "-" standard output, "" none
+    std::string frames;                // folder, "" none
+};
+
+struct ReplayArguments {
+    std::string file;
+    std::string trace;
+    std::string frames;
+};
+
+int runCommand(const RunArguments& arguments, Streams streams);
+int replayCommand(const ReplayArguments& arguments, Streams streams);
+
+}  // namespace vantimor::headless

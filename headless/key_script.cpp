@@ -1,0 +1,126 @@
+#include "headless/key_script.h"
+
+#include <charconv>
+#include <string>
+
+#include "headless/errors.h"
+
+namespace vantimor::headless {
+
+namespace {
+
+struct NamedKey {
+    std::string_view name;
+    Key key;
+};
+
+constexpr Key extended(std::uint8_t scan) { return Key{0, scan}; }
+
+constexpr NamedKey namedKeys[] = {
+    {"space", {32, 0}}, {"esc", {27, 0}}, {"enter", {13, 0}}, {"tab", {9, 0}},
+    {"backspace", {8, 0}},
+    {"up", extended(72)}, {"down", extended(80)}, {"left", extended(75)},
+    {"right", extended(77)}, {"home", extended(71)}, {"end", extended(79)},
+    {"pgup", extended(73)}, {"pgdn", extended(81)}, {"ins", extended(82)},
+    {"del", extended(83)},
+    {"f1", extended(59)}, {"f2", extended(60)}, {"f3", extended(61)}, {"f4", extended(62)},
+    {"f5", extended(63)}, {"f6", extended(64)}, {"f7", extended(65)}, {"f8", extended(66)},
+    {"f9", extended(67)}, {"f10", extended(68)}, {"f11", extended(133)},
+    {"f12", extended(134)},
+};
+
+constexpr std::string_view codePrefix = "code:";
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string_view nextField(std::string_view& rest) {
+    std::size_t start = 0;
+    while (start < rest.size() && isBlank(rest[start])) ++start;
+    std::size_t end = start;
+    while (end < rest.size() && !isBlank(rest[end])) ++end;
+    const std::string_view field = rest.substr(start, end - start);
+    rest.remove_prefix(end);
+    return field;
+}
+
+std::optional<Key> parseCodeKey(std::string_view digits) {
+    if (digits.empty() || digits.size() > 3) return std::nullopt;
+    int code = 0;
+    for (const char c : digits) {
+        if (!isDigit(c)) return std::nullopt;
+        code = code * 10 + (c - '0');
+    }
+    if (code > 255) return std::nullopt;
+    return Key{static_cast<std::uint8_t>(code), 0};
+}
+
+std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+
+}  // namespace
+
+std::optional<double> parseDecimal(std::string_view text) {
+    std::size_t digits = 0, points = 0;
+    for (const char c : text) {
+        if (isDigit(c))
+            ++digits;
+        else if (c == '.')
+            ++points;
+        else
+            return std::nullopt;
+    }
+    if (digits == 0 || points > 1) return std::nullopt;
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value,
+                                              std::chars_format::fixed);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::optional<Key> parseKeyName(std::string_view name) {
+    if (name.size() == 1 && name[0] >= 33 && name[0] <= 126)
+        return Key{static_cast<std::uint8_t>(name[0]), 0};
+    for (const NamedKey& named : namedKeys)
+        if (named.name == name) return named.key;
+    if (name.substr(0, codePrefix.size()) == codePrefix)
+        return parseCodeKey(name.substr(codePrefix.size()));
+    return std::nullopt;
+}
+
+std::vector<ScriptedKey> parseKeyScript(std::string_view script) {
+    std::vector<ScriptedKey> keys;
+    int lineNumber = 0;
+    while (!script.empty()) {
+        ++lineNumber;
+        const std::size_t end = script.find('\n');
+        std::string_view rest = script.substr(0, end);
+        script.remove_prefix(end == std::string_view::npos ? script.size() : end + 1);
+
+        const std::string_view timeField = nextField(rest);
+        if (timeField.empty() || timeField[0] == '#') continue;
+        const std::string_view keyField = nextField(rest);
+        if (keyField.empty())
+            throw LineError{lineNumber, "expected TIME KEY, found only " + quoted(timeField)};
+        if (const std::string_view extra = nextField(rest); !extra.empty())
+            throw LineError{lineNumber, "unexpected " + quoted(extra) + " after TIME KEY"};
+
+        const std::optional<double> time = parseDecimal(timeField);
+        if (!time)
+            throw LineError{lineNumber, "TIME " + quoted(timeField) +
+                                            " is not a decimal number of seconds (like 0.5)"};
+        if (!keys.empty() && *time < keys.back().time)
+            throw LineError{lineNumber, "TIME " + quoted(timeField) +
+                                            " is before the previous key's time"};
+        const std::optional<Key> key = parseKeyName(keyField);
+        if (!key)
+            throw LineError{lineNumber,
+                            "unknown KEY " + quoted(keyField) +
+                                " (a character 33 to 126, space, esc, enter, tab, backspace, up, "
+                                "down, left, right, home, end, pgup, pgdn, ins, del, f1 to f12, "
+                                "or code:N for 0 to 255)"};
+        keys.push_back({*time, *key});
+    }
+    return keys;
+}
+
+}  // namespace vantimor::headless

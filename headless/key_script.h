@@ -1,0 +1,28 @@
+// The key script of `run`: one "TIME KEY" line a key, typed at virtual TIME
+// seconds after the start.
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/keyboard.h"
+
+namespace vantimor::headless {
+
+struct ScriptedKey {
+    double time = 0;  // seconds after the start
+    Key key;
+};
+
+// A plain decimal number: digits, optionally a point and more digits (".5" and
+// "5." too); no sign, no exponent.
+std::optional<double> parseDecimal(std::string_view text);
+
+// The key of a KEY field, or nothing for a name that is no key.
+std::optional<Key> parseKeyName(std::string_view name);
+
+// Throws LineError for the first line that is refused.
+std::vector<ScriptedKey> parseKeyScript(std::string_view script);
+
+}  // namespace vantimor::headless
