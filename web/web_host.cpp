@@ -3,7 +3,6 @@
 #include <optional>
 #include <utility>
 
-#include "app/vantimor.h"
 #include "web/browser.h"
 
 namespace vantimor {
@@ -43,12 +42,19 @@ void WebHost::takeTypedKeys(EmulatedPc& pc) {
     while (const std::optional<Key> key = browser::takeKey()) pc.typeKey(*key);
 }
 
-int runVantimorOnPage() {
+int runOnPage(const Program& program) {
     WebHost host;
     EmulatedPc pc(host);
-    const int status = runProgram(pc, pc, pc, runVantimor);
+    const int status = runProgram(pc, pc, pc, program);
     host.presentScreen(pc);  // the screen as the program left it
     return status;
+}
+
+void keepRunningOnPage(const Program& program) {
+    for (;;) {
+        browser::announceEnd(runOnPage(program));
+        browser::waitForRestart();
+    }
 }
 
 }  // namespace vantimor

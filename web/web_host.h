@@ -3,6 +3,7 @@
 // control back to the browser (the build uses ASYNCIFY for that).
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "platform/pc.h"
@@ -30,7 +31,13 @@ private:
     RgbImage scratch_;  // the screen being compared with it
 };
 
-// Runs the demo on a fresh emulated PC until it ends; returns its exit status.
-int runVantimorOnPage();
+using Program = std::function<void(Display&, Console&)>;
+
+// Runs a program on a fresh emulated PC until it ends; returns its exit status.
+int runOnPage(const Program& program);
+
+// Runs the program, tells the page when it has ended, and runs it again on a
+// fresh PC whenever the page asks.
+[[noreturn]] void keepRunningOnPage(const Program& program);
 
 }  // namespace vantimor

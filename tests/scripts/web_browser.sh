@@ -18,6 +18,8 @@ headless=$build_dir/vantimor-headless
 export VANTIMOR_WEB_BUILD_DIR=${VANTIMOR_WEB_BUILD_DIR:-$source_dir/build-web}
 [[ -x "$build_dir/fontgen" ]] && export VANTIMOR_FONTGEN=$build_dir/fontgen
 "$source_dir/scripts/web.sh" --build-only
+# The test's own page: a program that fails at once.
+cmake --build "$VANTIMOR_WEB_BUILD_DIR" -j"$(nproc)" --target vantimor-web-faulting
 
 cd "$source_dir/tests/web"
 if [[ ! -d node_modules/playwright-core ]]; then

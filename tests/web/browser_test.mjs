@@ -6,7 +6,7 @@
 // VANTIMOR_HEADLESS (a native vantimor-headless), CHROMIUM (default: chromium on PATH),
 // VANTIMOR_WEB_PICTURES (a folder to keep the page's pictures in, as PNG).
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawnSync } from "node:child_process";
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
@@ -33,15 +33,34 @@ const standard16 = [
 const scratch = mkdtempSync(path.join(tmpdir(), "vantimor-web-test-"));
 let runs = 0;
 
-// Runs the demo headless with a key script (lines "TIME KEY"). Each capture is
-// labelled with the number of keys the program had read when it was taken.
+function headlessRun(args, expectedStatus, dir) {
+  const trace = path.join(dir, "trace.jsonl");
+  const run = spawnSync(headless, [...args, "--frames", dir, "--trace", trace], { encoding: "utf8" });
+  assert.equal(run.status, expectedStatus, `vantimor-headless ${args.join(" ")}: ${run.stderr}`);
+  return readCaptures(dir, trace);
+}
+
+// Runs the demo headless with a key script (lines "TIME KEY").
 function runHeadless(keyLines, start = 0) {
   const dir = path.join(scratch, `run${++runs}`);
   mkdirSync(dir);
   const keys = path.join(dir, "keys.txt");
   writeFileSync(keys, keyLines.map((line) => `${line}\n`).join(""));
-  const trace = path.join(dir, "trace.jsonl");
-  execFileSync(headless, ["run", "--keys", keys, "--start", String(start), "--frames", dir, "--trace", trace]);
+  return headlessRun(["run", "--keys", keys, "--start", String(start)], 0, dir);
+}
+
+// Replays display and console calls (trace lines) headless.
+function replayHeadless(calls, expectedStatus) {
+  const dir = path.join(scratch, `run${++runs}`);
+  mkdirSync(dir);
+  const file = path.join(dir, "calls.jsonl");
+  writeFileSync(file, calls.map((call) => `${JSON.stringify(call)}\n`).join(""));
+  return headlessRun(["replay", file], expectedStatus, dir);
+}
+
+// Each capture is labelled with the number of keys the program had read when
+// it was taken.
+function readCaptures(dir, trace) {
   const captures = [];
   let keysRead = 0;
   for (const line of readFileSync(trace, "utf8").split("\n")) {
@@ -355,4 +374,32 @@ describe("the page with the clock held, against the headless runner", () => {
       assertNoErrors(errors);
     });
   }
+});
+
+describe("a program that fails at once (the test page faulting/)", () => {
+  // What tests/web/faulting_program.cpp does.
+  const failing = replayHeadless([
+    { op: "printLine", args: ["Asking for mode 5"] },
+    { op: "setDisplayMode", args: [5] },
+  ], 1);
+
+  it("shows the fatal error report on the canvas and in the console, waits for a key, ends with status 1", async () => {
+    const context = await browser.newContext();
+    try {
+      const { page, errors } = await openPage(context, `${url}faulting/`);
+      await page.waitForFunction(() => window.vantimor.waitingForKey);
+      const shown = await canvasPicture(page);
+      keepPicture(shown, "fatal error report");
+      const expected = failing.picture(failing.captures[0]);
+      assert.ok(samePicture(shown, expected), `the report differs in ${pixelsDiffering(shown, expected)} pixels`);
+      assert.equal(errors.length, 1, errors.join("\n"));
+      assert.match(errors[0], /^console: Illegal function call in module VANTIMOR at address [0-9A-F]{4}:[0-9A-F]{4}$/);
+      assert.equal(await page.locator("#status").textContent(), "");
+      await page.keyboard.press("a");
+      await page.waitForFunction(() => window.vantimor.exitStatus !== null);
+      assert.equal(await page.locator("#status").textContent(), "The program has ended (exit status 1).");
+    } finally {
+      await context.close();
+    }
+  });
 });

@@ -25,17 +25,32 @@ function paeth(a, b, c) {
 function unfilter(data, width, height, bpp) {
   const stride = width * bpp;
   const out = Buffer.alloc(stride * height);
+  const zeros = Buffer.alloc(stride);
   for (let y = 0; y < height; ++y) {
     const filter = data[y * (stride + 1)];
-    const src = y * (stride + 1) + 1;
-    const row = y * stride;
-    for (let x = 0; x < stride; ++x) {
-      const a = x >= bpp ? out[row + x - bpp] : 0;
-      const b = y > 0 ? out[row - stride + x] : 0;
-      const c = x >= bpp && y > 0 ? out[row - stride + x - bpp] : 0;
-      const predictor = [0, a, b, (a + b) >> 1, paeth(a, b, c)][filter];
-      if (predictor === undefined) throw new Error(`PNG: unknown filter ${filter}`);
-      out[row + x] = (data[src + x] + predictor) & 0xff;
+    const line = data.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    const row = out.subarray(y * stride, (y + 1) * stride);
+    const up = y > 0 ? out.subarray((y - 1) * stride, y * stride) : zeros;
+    switch (filter) {
+      case 0:
+        line.copy(row);
+        break;
+      case 1:
+        for (let x = 0; x < stride; ++x) row[x] = line[x] + (x >= bpp ? row[x - bpp] : 0);
+        break;
+      case 2:
+        for (let x = 0; x < stride; ++x) row[x] = line[x] + up[x];
+        break;
+      case 3:
+        for (let x = 0; x < stride; ++x) row[x] = line[x] + (((x >= bpp ? row[x - bpp] : 0) + up[x]) >> 1);
+        break;
+      case 4:
+        for (let x = 0; x < stride; ++x) {
+          row[x] = line[x] + (x >= bpp ? paeth(row[x - bpp], up[x], up[x - bpp]) : up[x]);
+        }
+        break;
+      default:
+        throw new Error(`PNG: unknown filter ${filter}`);
     }
   }
   return out;
@@ -65,10 +80,14 @@ export function decodePng(file) {
   }
   const bpp = bppOf[colour];
   const pixels = unfilter(zlib.inflateSync(Buffer.concat(idat)), width, height, bpp);
+  if (colour === 2) return { width, height, rgb: pixels };
   const rgb = Buffer.alloc(width * height * 3);
   for (let i = 0; i < width * height; ++i) {
-    if (colour === 3) palette.copy(rgb, i * 3, pixels[i] * 3, pixels[i] * 3 + 3);
-    else pixels.copy(rgb, i * 3, i * bpp, i * bpp + 3);
+    const from = colour === 3 ? palette : pixels;
+    const at = colour === 3 ? pixels[i] * 3 : i * bpp;
+    rgb[i * 3] = from[at];
+    rgb[i * 3 + 1] = from[at + 1];
+    rgb[i * 3 + 2] = from[at + 2];
   }
   return { width, height, rgb };
 }
