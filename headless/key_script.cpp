@@ -45,13 +45,13 @@ std::string_view nextField(std::string_view& rest) {
 }
 
 std::optional<Key> parseCodeKey(std::string_view digits) {
-    if (digits.empty() || digits.size() > 3) return std::nullopt;
+    if (digits.empty()) return std::nullopt;
     int code = 0;
     for (const char c : digits) {
         if (!isDigit(c)) return std::nullopt;
         code = code * 10 + (c - '0');
+        if (code > 255) return std::nullopt;
     }
-    if (code > 255) return std::nullopt;
     return Key{static_cast<std::uint8_t>(code), 0};
 }
 

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "headless/commands.h"
+#include "png_reading.h"
+
+namespace vantimor::headless {
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out, errors;
+    std::vector<std::string> lines() const {
+        std::vector<std::string> result;
+        std::istringstream in(out);
+        for (std::string line; std::getline(in, line);) result.push_back(line);
+        return result;
+    }
+};
+
+// `run` with the key script on standard input and the trace on standard output.
+Outcome run(const std::string& keys, RunArguments arguments = {}) {
+    std::istringstream in(keys);
+    std::ostringstream out, err;
+    arguments.keys = "-";
+    if (arguments.trace.empty()) arguments.trace = "-";
+    Outcome o;
+    o.status = runCommand(arguments, {in, out, err});
+    o.out = out.str();
+    o.errors = err.str();
+    return o;
+}
+
+TEST(RunCommand, TheMenuIsTracedAndTheQuitKeyEndsTheRun) {
+    const Outcome o = run("0.5 x\n1 0\n");
+    EXPECT_EQ(o.status, 0) << o.errors;
+    const std::vector<std::string> l = o.lines();
+    ASSERT_GE(l.size(), 4u);
+    EXPECT_EQ(l.front(), R"({"op":"setDisplayMode","args":[0]})");
+    EXPECT_NE(o.out.find(R"({"op":"readKeyWait","result":"x"})"), std::string::npos);
+    EXPECT_NE(o.out.find(R"({"op":"readKeyWait","result":"0"})"), std::string::npos);
+    EXPECT_EQ(l[l.size() - 2], R"({"op":"endProgram"})");
+    EXPECT_EQ(l.back(), R"({"exit":0})");
+}
+
+TEST(RunCommand, WithoutKeysTheInputEndsAtTheMenusWait) {
+    const Outcome o = run("");
+    EXPECT_EQ(o.status, 0);
+    const std::vector<std::string> l = o.lines();
+    ASSERT_GE(l.size(), 2u);
+    EXPECT_EQ(l[l.size() - 2], R"({"op":"readKeyWait"})");
+    EXPECT_EQ(l.back(), R"({"exit":0})");
+}
+
+TEST(RunCommand, StopsPastUntilAsIfStoppedThere) {
+    testing::TemporaryFolder folder;
+    RunArguments arguments;
+    arguments.until = "0.5";
+    arguments.frames = (folder.path() / "frames").string();
+    const Outcome o = run("0.1 7\n", arguments);
+    EXPECT_EQ(o.status, 0) << o.errors;
+    const std::vector<std::string> l = o.lines();
+    ASSERT_GE(l.size(), 3u);
+    EXPECT_EQ(l[l.size() - 3], R"({"op":"waitVerticalRetrace"})");
+    EXPECT_EQ(l.back(), R"({"exit":0})");
+
+    // Every capture is in the trace, the last one shows mode 12 still.
+    int captures = 0;
+    for (const std::string& line : l) captures += line.rfind(R"({"capture":")", 0) == 0;
+    const std::string last = testing::captureFileName(captures);
+    EXPECT_EQ(l[l.size() - 2], R"({"capture":")" + last + R"("})");
+    const testing::PngPicture picture = testing::readPng(folder.path() / "frames" / last);
+    ASSERT_TRUE(picture.ok);
+    EXPECT_EQ(picture.width, 640);
+    EXPECT_EQ(picture.height, 480);
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "frames" / testing::captureFileName(captures + 1)));
+    // From 0.1 s to past 0.5 s at 59.94 Hz, the menu's wait, and the end.
+    EXPECT_GE(captures, 25);
+    EXPECT_LE(captures, 28);
+}
+
+TEST(RunCommand, RunsOnOneSecondPastTheLastKey) {
+    const Outcome o = run("0.25 3\n");
+    EXPECT_EQ(o.status, 0);
+    double lastReading = -1;
+    for (const std::string& line : o.lines())
+        if (line.rfind(R"({"op":"secondsSinceMidnight","result":)", 0) == 0)
+            lastReading = std::stod(line.substr(line.find("result") + 8));
+    EXPECT_GT(lastReading, 1.1);
+    EXPECT_LE(lastReading, 1.26);
+}
+
+TEST(RunCommand, StartsAtTheGivenTimeOfDay) {
+    RunArguments arguments;
+    arguments.start = "43200.5";
+    const Outcome o = run("0 1\n", arguments);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_NE(o.out.find(R"({"op":"secondsSinceMidnight","result":43200.4)"), std::string::npos);
+}
+
+struct UsageCase {
+    const char* keys;
+    const char* start;
+    const char* until;
+    const char* says;
+};
+
+class RunUsage : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(RunUsage, IsRefusedBeforeAnythingRuns) {
+    const UsageCase& c = GetParam();
+    RunArguments arguments;
+    arguments.start = c.start;
+    if (*c.until) arguments.until = c.until;
+    const Outcome o = run(c.keys, arguments);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.out, "");
+    EXPECT_NE(o.errors.find(c.says), std::string::npos) << o.errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, RunUsage,
+    ::testing::Values(UsageCase{"0 7\n1 nokey\n", "0", "", "standard input:2: unknown KEY"},
+                      UsageCase{"2 a\n1 b\n", "0", "", "standard input:2: TIME '1'"},
+                      UsageCase{"", "86400", "", "--start"}, UsageCase{"", "-1", "", "--start"},
+                      UsageCase{"", "1e3", "", "--start"}, UsageCase{"", "", "", "--start"},
+                      UsageCase{"", "0", "-5", "--until"}, UsageCase{"", "0", "ten", "--until"}));
+
+TEST(RunCommand, OutputsThatCannotBeMadeAreUsageErrors) {
+    testing::TemporaryFolder folder;
+    std::ofstream(folder.path() / "file") << "x";
+    RunArguments badTrace;
+    badTrace.trace = (folder.path() / "missing" / "trace.jsonl").string();
+    EXPECT_EQ(run("", badTrace).status, 2);
+    RunArguments badFrames;
+    badFrames.frames = (folder.path() / "file" / "frames").string();
+    const Outcome o = run("", badFrames);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.out, "");
+}
+
+TEST(RunCommand, AWriteErrorDuringTheRunEndsItWithStatus1) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    RunArguments arguments;
+    arguments.trace = "/dev/full";
+    arguments.until = "60";
+    const Outcome o = run("0.1 7\n", arguments);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.errors.find("cannot write the trace"), std::string::npos) << o.errors;
+}
+
+TEST(ReplayCommand, AMissingFileIsAUsageError) {
+    std::istringstream in;
+    std::ostringstream out, err;
+    ReplayArguments arguments;
+    arguments.file = "/nonexistent/calls.jsonl";
+    EXPECT_EQ(replayCommand(arguments, {in, out, err}), 2);
+    EXPECT_NE(err.str().find("/nonexistent/calls.jsonl"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vantimor::headless

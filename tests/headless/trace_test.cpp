@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "headless/errors.h"
+#include "headless/replay.h"
+#include "headless/trace.h"
+#include "headless/virtual_host.h"
+
+namespace vantimor::headless {
+namespace {
+
+std::string dumped(const TraceJson& j) { return j.dump(); }
+
+TEST(TraceNumber, IntegersAreJsonIntegersAndRealsStayReal) {
+    EXPECT_EQ(dumped(traceNumber(Number(3))), "3");
+    EXPECT_EQ(dumped(traceNumber(Number(-32768))), "-32768");
+    EXPECT_EQ(dumped(traceNumber(Number(2.0f))), "2.0");
+    EXPECT_EQ(dumped(traceNumber(Number(0.0f))), "0.0");
+    EXPECT_EQ(dumped(traceNumber(Number::real(-0.0))), "-0.0");
+    EXPECT_EQ(dumped(traceNumber(Number(-0.25f))), "-0.25");
+    EXPECT_EQ(dumped(traceNumber(Number::whole(1e18))), "1000000000000000000");
+    EXPECT_EQ(dumped(traceNumber(Number::real(1e300))), "1e+300");
+}
+
+TEST(TraceNumber, RealsReadBackExactly) {
+    const double values[] = {static_cast<float>(1.0322580337524414), 0.1, 1.0 / 3, 0.05f, 1e-30f,
+                             -1e30, 16777216.0f, 5e-324, 1.7976931348623157e308, -123456.789f};
+    for (const double v : values) {
+        const std::string text = dumped(traceNumber(Number::real(v)));
+        EXPECT_EQ(TraceJson::parse(text).get<double>(), v) << text;
+        EXPECT_TRUE(TraceJson::parse(text).is_number_float()) << text;
+    }
+    const std::string negativeZero = dumped(traceNumber(Number::real(-0.0)));
+    EXPECT_TRUE(std::signbit(TraceJson::parse(negativeZero).get<double>()));
+}
+
+TEST(TraceText, BytesAreCodePoints) {
+    EXPECT_EQ(dumped(traceText(std::string("\0H", 2))), "\"\\u0000H\"");
+    EXPECT_EQ(dumped(traceText("\x1b")), "\"\\u001b\"");
+    EXPECT_EQ(dumped(traceText("\r\t")), "\"\\r\\t\"");
+    EXPECT_EQ(dumped(traceText("\xe9")), "\"\xc3\xa9\"");  // U+00E9
+    EXPECT_EQ(dumped(traceText("\xff")), "\"\xc3\xbf\"");
+    EXPECT_EQ(dumped(traceText("")), "\"\"");
+}
+
+TEST(TraceText, EveryByteRoundTripsThroughTheReplayReader) {
+    std::string all;
+    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+    const std::string json = dumped(traceText(all));
+    const std::string back = TraceJson::parse(json).get<std::string>();
+    EXPECT_EQ(utf8ToLatin1(back), all);
+}
+
+TEST(TraceTile, LowercaseHexTwoDigitsAByte) {
+    EXPECT_EQ(tileHex(std::string("\x01\0\0\0\0\0\0\0", 8)), "0100000000000000");
+    EXPECT_EQ(tileHex("\xab\xcd\xef"), "abcdef");
+    EXPECT_EQ(tileHex(""), "");
+    std::string all;
+    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+    EXPECT_EQ(hexToBytes(tileHex(all)), all);
+}
+
+// A PC on the virtual host with a recorder in front, the trace kept in lines.
+class Recorded : public ::testing::Test {
+protected:
+    explicit Recorded(double start = 0, std::vector<ScriptedKey> keys = {})
+        : host_({start}, keys, nullptr, errors_), pc_(host_), recorder_(pc_, pc_, out_) {
+        host_.typeDueKeys(pc_);
+    }
+    std::vector<std::string> lines() const {
+        std::vector<std::string> result;
+        std::istringstream in(out_.str());
+        for (std::string line; std::getline(in, line);) result.push_back(line);
+        return result;
+    }
+    int run(const std::function<void(Display&, Console&)>& program) {
+        return runProgram(pc_, recorder_, recorder_, program,
+                          [&](const PcFault& f) { recorder_.noteFatal(f.message); });
+    }
+
+    std::ostringstream errors_, out_;
+    VirtualHost host_;
+    EmulatedPc pc_;
+    TraceRecorder recorder_;
+};
+
+TEST_F(Recorded, WritesCallsInTheContractsFormat) {
+    const int status = run([](Display& d, Console& c) {
+        d.setDisplayMode(12);
+        d.setWorldWindow(Number(-4.0f), Number(-4.0f), Number(4.0f), Number(4.0f));
+        d.tileFill(Number(0.5f), Number(-0.25f), std::string("\x01\0\0\0\0\0\0\0", 8), 1);
+        d.drawLine(Number(-1.0322580337524414f), Number(-1), Number(1), Number(2.5f), 15);
+        c.printLine("Esc \x1b");
+        c.printNumber(Number(1.5f));
+        d.waitVerticalRetrace();
+        c.endProgram();
+    });
+    EXPECT_EQ(status, 0);
+    const std::vector<std::string> expected = {
+        R"({"op":"setDisplayMode","args":[12]})",
+        R"({"op":"setWorldWindow","args":[-4.0,-4.0,4.0,4.0]})",
+        R"({"op":"tileFill","args":[0.5,-0.25,"0100000000000000",1]})",
+        R"({"op":"drawLine","args":[-1.0322580337524414,-1,1,2.5,15]})",
+        R"({"op":"printLine","args":["Esc \u001b"]})",
+        R"({"op":"printNumber","args":[1.5]})",
+        R"({"op":"waitVerticalRetrace"})",
+        R"({"op":"endProgram"})",
+    };
+    EXPECT_EQ(lines(), expected);
+}
+
+TEST_F(Recorded, WritesResultsAfterTheCall) {
+    run([](Display& d, Console& c) {
+        d.setDisplayMode(1);
+        d.setPixel(Number(3), Number(4), 2);
+        EXPECT_EQ(d.readPixel(Number(3), Number(4)), 2);
+        EXPECT_EQ(d.readPixel(Number(-2), Number(-2)), -1);
+        EXPECT_EQ(c.readKeyNow(), "");
+        c.secondsSinceMidnight();
+    });
+    const std::vector<std::string> l = lines();
+    ASSERT_EQ(l.size(), 6u);
+    EXPECT_EQ(l[2], R"({"op":"readPixel","args":[3,4],"result":2})");
+    EXPECT_EQ(l[3], R"({"op":"readPixel","args":[-2,-2],"result":-1})");
+    EXPECT_EQ(l[4], R"({"op":"readKeyNow","result":""})");
+    EXPECT_EQ(l[5], R"({"op":"secondsSinceMidnight","result":0.0})");
+}
+
+class RecordedWithKeys : public Recorded {
+protected:
+    RecordedWithKeys() : Recorded(0.06, {{0, Key{'x', 0}}, {0, Key{0, 72}}, {2, Key{27, 0}}}) {}
+};
+
+TEST_F(RecordedWithKeys, KeysAndClockReadingsAreResults) {
+    const int status = run([](Display&, Console& c) {
+        c.secondsSinceMidnight();
+        c.readKeyNow();
+        c.readKeyNow();
+        c.readKeyWait();  // waits: the time jumps to the Esc
+        c.readKeyWait();  // the input has ended
+        ADD_FAILURE() << "readKeyWait returned after the input ended";
+    });
+    EXPECT_EQ(status, 0);
+    const std::vector<std::string> expected = {
+        R"({"op":"secondsSinceMidnight","result":0.05000000074505806})",
+        R"({"op":"readKeyNow","result":"x"})",
+        R"({"op":"readKeyNow","result":"\u0000H"})",
+        R"({"op":"readKeyWait","result":"\u001b"})",
+        R"({"op":"readKeyWait"})",
+    };
+    EXPECT_EQ(lines(), expected);
+}
+
+TEST_F(Recorded, AFaultingCallIsInTheTraceBeforeTheFatalLine) {
+    const int status = run([](Display& d, Console&) {
+        d.setDisplayMode(12);
+        d.setDisplayMode(5);  // no such mode
+        ADD_FAILURE() << "mode 5 was entered";
+    });
+    EXPECT_EQ(status, 1);
+    const std::vector<std::string> l = lines();
+    ASSERT_EQ(l.size(), 3u);
+    EXPECT_EQ(l[1], R"({"op":"setDisplayMode","args":[5]})");
+    EXPECT_EQ(l[2], R"({"fatal":"Illegal function call"})");
+    EXPECT_NE(errors_.str().find("Illegal function call in module VANTIMOR at address"),
+              std::string::npos);
+}
+
+TEST_F(Recorded, AFaultingReadPixelStandsWithoutResult) {
+    const int status = run([](Display& d, Console&) { d.readPixel(Number(0), Number(0)); });
+    EXPECT_EQ(status, 1);
+    const std::vector<std::string> l = lines();
+    ASSERT_EQ(l.size(), 2u);
+    EXPECT_EQ(l[0], R"({"op":"readPixel","args":[0,0]})");
+    EXPECT_EQ(l[1], R"({"fatal":"Illegal function call"})");
+}
+
+TEST_F(Recorded, TheFaultFoundEndIsTracedWithoutItsOutcome) {
+    const int status = run([](Display&, Console& c) { c.endProgram(Outcome::faultFound); });
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(lines(), std::vector<std::string>{R"({"op":"endProgram"})"});
+}
+
+TEST_F(Recorded, NotesBesidesTheCalls) {
+    recorder_.noteCapture("000003.png");
+    recorder_.noteFatal("Out of memory");
+    recorder_.noteExit(1);
+    const std::vector<std::string> expected = {R"({"capture":"000003.png"})",
+                                               R"({"fatal":"Out of memory"})", R"({"exit":1})"};
+    EXPECT_EQ(lines(), expected);
+}
+
+TEST(TraceRecorder, AFailingStreamIsAnOutputError) {
+    std::ostringstream errors;
+    VirtualHost host({}, {}, nullptr, errors);
+    EmulatedPc pc(host);
+    std::ostringstream out;
+    out.setstate(std::ios::badbit);
+    TraceRecorder recorder(pc, pc, out);
+    EXPECT_THROW(recorder.clearScreen(), OutputError);
+}
+
+}  // namespace
+}  // namespace vantimor::headless
