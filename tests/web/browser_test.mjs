@@ -282,6 +282,46 @@ describe("the page on the browser's own clock", () => {
     assertNoErrors(errors);
   });
 
+  it("maps the browser's keys as the PC's keyboard gives them", async () => {
+    // The program has ended, so these keys go nowhere; only their mapping is watched.
+    await page.evaluate(async () => {
+      const { pcKeyFor } = await import("./keys.mjs");
+      window.mappedKeys = [];
+      window.addEventListener("keydown", (event) => window.mappedKeys.push(pcKeyFor(event)));
+    });
+    const character = (code) => ({ code, scan: 0 });
+    const extended = (scan) => ({ code: 0, scan });
+    const cases = [
+      ["a", character(97)], ["Shift+A", character(65)], ["+", character(43)], ["Space", character(32)],
+      ["Enter", character(13)], ["Tab", character(9)], ["Backspace", character(8)], ["Escape", character(27)],
+      ["ArrowUp", extended(72)], ["ArrowDown", extended(80)], ["ArrowLeft", extended(75)], ["ArrowRight", extended(77)],
+      ["Home", extended(71)], ["End", extended(79)], ["PageUp", extended(73)], ["PageDown", extended(81)],
+      ["Insert", extended(82)], ["Delete", extended(83)], ["F1", extended(59)], ["F10", extended(68)],
+      ["Control+a", null], ["Alt+x", null], ["Shift", null], ["CapsLock", null],
+    ];
+    for (const [key, expected] of cases) {
+      await page.evaluate(() => { window.mappedKeys = []; });
+      await page.keyboard.press(key);
+      // With modifiers held, the key itself comes last.
+      const mapped = await page.evaluate(() => window.mappedKeys.at(-1));
+      assert.deepEqual(mapped, expected, `the key ${key}`);
+    }
+    // Keys beyond this keyboard's layout, as other layouts send them.
+    const foreign = [
+      [{ key: "é" }, character(233)],
+      [{ key: "€" }, null],
+      [{ key: "@", ctrlKey: true, altKey: true, modifierAltGraph: true }, character(64)],
+    ];
+    for (const [init, expected] of foreign) {
+      const mapped = await page.evaluate((init) => {
+        window.mappedKeys = [];
+        window.dispatchEvent(new KeyboardEvent("keydown", init));
+        return window.mappedKeys.at(-1);
+      }, init);
+      assert.deepEqual(mapped, expected, `the key ${JSON.stringify(init)}`);
+    }
+  });
+
   it("starts again on a fresh PC, and Esc in the animation ends it by way of the menu", async () => {
     await page.locator("#restart").click();
     await page.waitForFunction(() => window.vantimor.running && window.vantimor.waitingForKey);
