@@ -15,13 +15,12 @@ int runSession(FakePc& pc) {
     return runScripted([&] { runVantimor(pc, pc); });
 }
 
-// The calls of frame n (from 0): after the mode's set-up, each frame ends
-// with its readKeyNow.
+// The calls of frame n (from 0) of the first stay in a mode. Frame 0 opens
+// with the window and the second clock reading (the set-up took the first);
+// every frame ends with its readKeyNow.
 std::vector<std::string> frame(const FakePc& pc, int n) {
-    std::size_t start = pc.find("secondsSinceMidnight(", pc.find("secondsSinceMidnight(") + 1);
-    // Back up over a setWorldWindow that opens the frame.
+    std::size_t start = pc.find("secondsSinceMidnight(", pc.find("secondsSinceMidnight(") + 1) - 1;
     for (int i = 0; i < n; ++i) start = pc.find("readKeyNow(", start) + 1;
-    if (start > 0 && pc.calls[start - 1].rfind("setWorldWindow(", 0) == 0) --start;
     return pc.slice(start, pc.find("readKeyNow(", start) + 1);
 }
 
