@@ -7,13 +7,17 @@
 
 namespace vantimor {
 
+// A run of one row that belongs to the area being filled, and the row and run
+// it was found from (the part of that row over the parent run is known).
 struct FillSpan {
     std::int16_t y, xLeft, xRight;
+    std::int16_t direction;                // +1: found below its parent, -1: above
+    std::int16_t parentLeft, parentRight;  // parentLeft > parentRight: no parent
 };
 
 struct FillWork {
-    std::vector<std::uint8_t> visited;  // one flag a pixel of a page
-    std::vector<FillSpan> spans;        // the pending spans, used as a stack
+    // Every span of the area, in the order found; its size is the capacity.
+    std::vector<FillSpan> spans;
 };
 
 }  // namespace vantimor

@@ -1,24 +1,278 @@
-// Placeholder until the graphics operations land.
 #include "platform/graphics.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <new>
+
 #include "platform/fault.h"
+#include "platform/graphics_fill.h"
+#include "platform/graphics_line.h"
+
 namespace vantimor::graphics {
+
+namespace {
+
+using Palette = std::array<std::int32_t, 16>;
+
+// The standard 16 colours, 0xRRGGBB.
+constexpr std::uint32_t standardRgb[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+// A VGA palette value: 65536 * blue + 256 * green + red, 6 bits each.
+constexpr std::int32_t vgaValue(std::uint32_t rgb) {
+    const auto six = [](std::uint32_t c) { return static_cast<std::int32_t>((c & 0xFF) * 63 / 255); };
+    return six(rgb) << 16 | six(rgb >> 8) << 8 | six(rgb >> 16);
+}
+
+constexpr Palette standardEntry{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+constexpr Palette fourColourEntry{0, 11, 13, 15};
+constexpr Palette twoColourEntry{0, 15};
+constexpr Palette egaEntry{0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+constexpr Palette vgaTwoColourEntry{0, 0x3F3F3F};
+constexpr Palette vgaEntry = [] {
+    Palette p{};
+    for (int i = 0; i < 16; ++i) p[i] = vgaValue(standardRgb[i]);
+    return p;
+}();
+
+const Palette& entryPalette(const ModeSpec& spec) {
+    switch (spec.mode) {
+        case 1: return fourColourEntry;
+        case 2: return twoColourEntry;
+        case 9: return egaEntry;
+        case 11: return vgaTwoColourEntry;
+        case 12: return vgaEntry;
+        default: return standardEntry;
+    }
+}
+
+std::int32_t paletteMask(PaletteKind kind) {
+    switch (kind) {
+        case PaletteKind::ega: return 63;
+        case PaletteKind::vga: return 0x3F3F3F;
+        default: return 15;
+    }
+}
+
+// EGA colour bits: 1, 2, 4 blue, green, red at 2/3; 8, 16, 32 the same at 1/3.
+std::uint32_t egaRgb(std::int32_t v) {
+    const auto channel = [v](int twoThirds, int oneThird) {
+        return static_cast<std::uint32_t>((v & twoThirds ? 0xAA : 0) + (v & oneThird ? 0x55 : 0));
+    };
+    return channel(4, 32) << 16 | channel(2, 16) << 8 | channel(1, 8);
+}
+
+std::uint32_t vgaRgb(std::int32_t v) {
+    const auto channel = [](std::int32_t six) { return static_cast<std::uint32_t>((six * 255 + 31) / 63); };
+    return channel(v & 63) << 16 | channel(v >> 8 & 63) << 8 | channel(v >> 16 & 63);
+}
+
+void requireGraphics(const Adapter& a) {
+    if (!a.spec->graphics) raiseFault(illegalFunctionCall);
+}
+
+PageView activePage(Adapter& a) { return {pagePixels(a, a.activePage), a.spec->width, a.spec->height}; }
+
+PixelPoint centre(const ModeSpec& spec) {
+    return {static_cast<double>(spec.width / 2), static_cast<double>(spec.height / 2)};
+}
+
+bool onPage(const ModeSpec& spec, PixelPoint p) {
+    return p.x >= 0 && p.x <= spec.width - 1 && p.y >= 0 && p.y <= spec.height - 1;
+}
+
+std::size_t pixelIndex(const ModeSpec& spec, PixelPoint p) {
+    return static_cast<std::size_t>(p.y) * spec.width + static_cast<std::size_t>(p.x);
+}
+
+// A rounded long double as a double, out of range meaning infinite.
+double wholePixels(long double v) {
+    const long double r = std::nearbyint(v);
+    if (r > DBL_MAX) return HUGE_VAL;
+    if (r < -DBL_MAX) return -HUGE_VAL;
+    return static_cast<double>(r);
+}
+
+std::uint8_t tilePixel(TileLayout layout, const unsigned char* bytes, int x) {
+    const int bit = 7 - x % 8;
+    switch (layout) {
+        case TileLayout::twoColour: return bytes[0] >> bit & 1;
+        case TileLayout::fourColour: return bytes[0] >> (6 - 2 * (x % 4)) & 3;
+        default:
+            return static_cast<std::uint8_t>((bytes[0] >> bit & 1) | (bytes[1] >> bit & 1) << 1 |
+                                             (bytes[2] >> bit & 1) << 2 | (bytes[3] >> bit & 1) << 3);
+    }
+}
+
+TilePattern tilePattern(const ModeSpec& spec, const Text& tile) {
+    const std::size_t perRow = static_cast<std::size_t>(spec.tileBytesPerRow);
+    const std::size_t rows = (tile.size() + perRow - 1) / perRow;
+    if (tile.empty() || tile.size() > 255 || rows > 64) raiseFault(illegalFunctionCall);
+    TilePattern pattern;
+    pattern.rows = static_cast<int>(rows);
+    for (std::size_t r = 0; r < rows; ++r) {
+        unsigned char bytes[4] = {};  // a short last row reads as zeros
+        for (std::size_t i = 0; i < perRow && r * perRow + i < tile.size(); ++i)
+            bytes[i] = static_cast<unsigned char>(tile[r * perRow + i]);
+        for (int x = 0; x < 8; ++x)
+            pattern.row[r] |= static_cast<std::uint64_t>(tilePixel(spec.tileLayout, bytes, x)) << (8 * x);
+    }
+    return pattern;
+}
+
+}  // namespace
+
 void enterMode(Adapter& a, int mode) {
     const ModeSpec* spec = findMode(mode);
     if (!spec) raiseFault(illegalFunctionCall);
+    std::vector<std::uint8_t> pixels;
+    std::vector<FillSpan> spans;
+    std::vector<TextCell> cells;
+    try {
+        if (spec->graphics) {
+            pixels.assign(static_cast<std::size_t>(spec->pages) * spec->width * spec->height, 0);
+            spans.resize(spanCapacity(spec->width, spec->height));
+        } else {
+            cells.assign(static_cast<std::size_t>(spec->textColumns) * spec->textRows, TextCell{});
+        }
+    } catch (const std::bad_alloc&) {
+        raiseFault(outOfMemory);
+    }
     a.spec = spec;
+    a.pixels.swap(pixels);
+    a.fill.spans.swap(spans);
+    if (!spec->graphics) a.cells.swap(cells);
+    a.palette = entryPalette(*spec);
+    a.activePage = a.visiblePage = 0;
+    a.window = WorldWindow{};
+    a.lastPoint = centre(*spec);
+    a.cursors.fill(TextCursor{});
+    a.textForeground = spec->graphics ? spec->topColour : 7;
+    a.textBackground = 0;
 }
-void selectPages(Adapter&, int, int) {}
-void clearActivePage(Adapter&) {}
-void setPalette(Adapter&, int, std::int32_t) {}
-void setWindow(Adapter&, Number, Number, Number, Number) {}
-int reduceColour(const ModeSpec&, int colour) { return colour; }
-PixelPoint toPixel(const Adapter&, Number x, Number y) { return {x.value, y.value}; }
-void plotPixel(Adapter&, Number, Number, int) {}
-int pixelAt(Adapter&, Number, Number) { return 0; }
-void drawLine(Adapter&, Number, Number, Number, Number, int) {}
-void drawLineTo(Adapter&, Number, Number, int) {}
-void fillBox(Adapter&, Number, Number, Number, Number, int) {}
-void floodFill(Adapter&, Number, Number, int, int) {}
-void tileFill(Adapter&, Number, Number, const Text&, int) {}
-std::uint32_t attributeRgb(const Adapter&, int) { return 0; }
+
+void selectPages(Adapter& a, int activePage, int visiblePage) {
+    const int pages = a.spec->pages;
+    if (activePage < 0 || activePage >= pages || visiblePage < 0 || visiblePage >= pages)
+        raiseFault(illegalFunctionCall);
+    a.activePage = activePage;
+    a.visiblePage = visiblePage;
+}
+
+void clearActivePage(Adapter& a) {
+    if (a.spec->graphics) {
+        std::memset(pagePixels(a, a.activePage), 0, static_cast<std::size_t>(a.spec->width) * a.spec->height);
+        a.lastPoint = centre(*a.spec);
+    } else {
+        const auto attribute = static_cast<std::uint8_t>((a.textBackground & 7) << 4 | (a.textForeground & 15));
+        for (TextCell& cell : a.cells) cell = TextCell{' ', attribute};
+    }
+    a.cursors[a.activePage] = TextCursor{};
+}
+
+void setPalette(Adapter& a, int attribute, std::int32_t colour) {
+    a.palette[reduceColour(*a.spec, attribute)] = colour & paletteMask(a.spec->paletteKind);
+}
+
+void setWindow(Adapter& a, Number x1, Number y1, Number x2, Number y2) {
+    requireGraphics(a);
+    if (std::isnan(x1.value) || std::isnan(y1.value) || std::isnan(x2.value) || std::isnan(y2.value) ||
+        x1.value == x2.value || y1.value == y2.value)
+        raiseFault(illegalFunctionCall);
+    a.window = WorldWindow{true, std::fmin(x1.value, x2.value), std::fmin(y1.value, y2.value),
+                           std::fmax(x1.value, x2.value), std::fmax(y1.value, y2.value)};
+}
+
+int reduceColour(const ModeSpec& spec, int colour) {
+    if (spec.topColour == 1) return colour != 0 ? 1 : 0;
+    if (colour < 0 || colour > spec.topColour) return spec.topColour;
+    return colour;
+}
+
+PixelPoint toPixel(const Adapter& a, Number x, Number y) {
+    const WorldWindow& w = a.window;
+    if (!w.set) return {std::nearbyint(x.value), std::nearbyint(y.value)};
+    const long double column = ((x.value - w.xmin) * (a.spec->width - 1)) / (w.xmax - w.xmin);
+    const long double row = ((y.value - w.ymin) * (a.spec->height - 1)) / (w.ymax - w.ymin);
+    return {wholePixels(column), wholePixels(row)};
+}
+
+void plotPixel(Adapter& a, Number x, Number y, int colour) {
+    requireGraphics(a);
+    const PixelPoint p = toPixel(a, x, y);
+    a.lastPoint = p;
+    if (onPage(*a.spec, p))
+        pagePixels(a, a.activePage)[pixelIndex(*a.spec, p)] = static_cast<std::uint8_t>(reduceColour(*a.spec, colour));
+}
+
+int pixelAt(Adapter& a, Number x, Number y) {
+    requireGraphics(a);
+    const PixelPoint p = toPixel(a, x, y);
+    return onPage(*a.spec, p) ? pagePixels(a, a.activePage)[pixelIndex(*a.spec, p)] : -1;
+}
+
+void drawLine(Adapter& a, Number x1, Number y1, Number x2, Number y2, int colour) {
+    requireGraphics(a);
+    const PixelPoint from = toPixel(a, x1, y1), to = toPixel(a, x2, y2);
+    rasterLine(activePage(a), from, to, static_cast<std::uint8_t>(reduceColour(*a.spec, colour)));
+    a.lastPoint = to;
+}
+
+void drawLineTo(Adapter& a, Number x, Number y, int colour) {
+    requireGraphics(a);
+    const PixelPoint to = toPixel(a, x, y);
+    rasterLine(activePage(a), a.lastPoint, to, static_cast<std::uint8_t>(reduceColour(*a.spec, colour)));
+    a.lastPoint = to;
+}
+
+void fillBox(Adapter& a, Number x1, Number y1, Number x2, Number y2, int colour) {
+    requireGraphics(a);
+    const ModeSpec& spec = *a.spec;
+    const PixelPoint p = toPixel(a, x1, y1), q = toPixel(a, x2, y2);
+    a.lastPoint = q;
+    if (std::isnan(p.x) || std::isnan(p.y) || std::isnan(q.x) || std::isnan(q.y)) return;
+    const double left = std::fmax(std::fmin(p.x, q.x), 0), right = std::fmin(std::fmax(p.x, q.x), spec.width - 1);
+    const double top = std::fmax(std::fmin(p.y, q.y), 0), bottom = std::fmin(std::fmax(p.y, q.y), spec.height - 1);
+    if (left > right || top > bottom) return;
+    const auto value = static_cast<std::uint8_t>(reduceColour(spec, colour));
+    const std::size_t width = static_cast<std::size_t>(right - left) + 1;
+    std::uint8_t* page = pagePixels(a, a.activePage);
+    for (auto y = static_cast<std::size_t>(top); y <= static_cast<std::size_t>(bottom); ++y)
+        std::memset(page + y * spec.width + static_cast<std::size_t>(left), value, width);
+}
+
+void floodFill(Adapter& a, Number x, Number y, int colour, int border) {
+    requireGraphics(a);
+    const ModeSpec& spec = *a.spec;
+    const auto paint = static_cast<std::uint8_t>(reduceColour(spec, colour));
+    const auto stop = static_cast<std::uint8_t>(reduceColour(spec, border));
+    const PixelPoint seed = toPixel(a, x, y);
+    a.lastPoint = seed;
+    if (!onPage(spec, seed) || pagePixels(a, a.activePage)[pixelIndex(spec, seed)] == stop) return;
+    fillSolid(a.fill, activePage(a), static_cast<int>(seed.x), static_cast<int>(seed.y), stop, paint);
+}
+
+void tileFill(Adapter& a, Number x, Number y, const Text& tile, int border) {
+    requireGraphics(a);
+    const ModeSpec& spec = *a.spec;
+    const TilePattern pattern = tilePattern(spec, tile);
+    const auto stop = static_cast<std::uint8_t>(reduceColour(spec, border));
+    const PixelPoint seed = toPixel(a, x, y);
+    a.lastPoint = seed;
+    if (!onPage(spec, seed) || pagePixels(a, a.activePage)[pixelIndex(spec, seed)] == stop) return;
+    fillTiled(a.fill, activePage(a), static_cast<int>(seed.x), static_cast<int>(seed.y), stop, pattern);
+}
+
+std::uint32_t attributeRgb(const Adapter& a, int attribute) {
+    const std::int32_t v = a.palette[reduceColour(*a.spec, attribute)];
+    switch (a.spec->paletteKind) {
+        case PaletteKind::ega: return egaRgb(v & 63);
+        case PaletteKind::vga: return vgaRgb(v & 0x3F3F3F);
+        default: return standardRgb[v & 15];
+    }
+}
+
 }  // namespace vantimor::graphics

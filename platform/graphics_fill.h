@@ -1,0 +1,33 @@
+// The flood and tile fills' search for their area: span by span, without
+// recursion, in the work space of the mode. While it runs, the area's pixels
+// carry a mark in bit 7 (colours never use it); painting the spans replaces it.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/fill.h"
+#include "platform/graphics_line.h"
+
+namespace vantimor::graphics {
+
+// The most spans an area of the page can have: no two runs of a row touch.
+std::size_t spanCapacity(int width, int height);
+
+// The tile as pixel values: for each tile row, byte k of the word is the
+// value of the pixels with x mod 8 = k.
+struct TilePattern {
+    int rows = 0;
+    std::array<std::uint64_t, 64> row{};
+};
+
+// The 4-connected area of pixels not of the border colour around the seed (on
+// the page, not of the border colour) painted in one colour or with the tile
+// anchored at the page's top-left pixel. Raises "Out of memory", with the
+// page unchanged, when the area has more spans than the work space holds.
+void fillSolid(FillWork& work, PageView page, int seedX, int seedY, std::uint8_t border, std::uint8_t colour);
+void fillTiled(FillWork& work, PageView page, int seedX, int seedY, std::uint8_t border,
+               const TilePattern& tile);
+
+}  // namespace vantimor::graphics

@@ -1,0 +1,315 @@
+// Flood and tile fills: the area they cover, the tile layouts, and their limits.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <functional>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/fault.h"
+#include "platform/graphics.h"
+#include "platform/graphics_fill.h"
+
+namespace vantimor::graphics {
+namespace {
+
+Number real(double v) { return Number::real(v); }
+
+std::string faultOf(const std::function<void()>& operation) {
+    try {
+        operation();
+    } catch (const PcFault& fault) {
+        return fault.message;
+    }
+    return "";
+}
+
+Text bytes(const std::string& hex) {
+    Text out;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return out;
+}
+
+std::string repeat(const std::string& s, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += s;
+    return out;
+}
+
+int at(const Adapter& a, int x, int y) { return pagePixels(a, a.activePage)[y * a.spec->width + x]; }
+
+void outlineBox(Adapter& a, int left, int top, int right, int bottom, int colour) {
+    drawLine(a, left, top, right, top, colour);
+    drawLineTo(a, right, bottom, colour);
+    drawLineTo(a, left, bottom, colour);
+    drawLineTo(a, left, top, colour);
+}
+
+// The worked examples of the dither tiles, each row of the expected picture as
+// eight pixel values in hexadecimal (x mod 8 = 0 first), row y mod R.
+TEST(TileFill, EachLayoutPaintsItsPatternAnchoredAtTheTopLeft) {
+    struct Case {
+        int mode;
+        std::string tile;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        // four plane bytes a row: 1, 2, 4, 8
+        {7, "010000FF" + repeat("000000FF", 7), {"88888889", "88888888", "88888888", "88888888", "88888888", "88888888", "88888888", "88888888"}},
+        {8, "010001FF" + repeat("000000FF", 7), {"8888888d", "88888888", "88888888", "88888888", "88888888", "88888888", "88888888", "88888888"}},
+        {9, repeat("005555FF00AAAAFF", 4), {"8e8e8e8e", "e8e8e8e8"}},
+        {12, repeat("FFFF00FF", 8), {"bbbbbbbb"}},
+        {7, "81000000" "40", {"10000001", "01000000"}},  // short last row: zero bytes
+        {8, "F0", {"11110000"}},
+        // one bit a pixel
+        {2, "0100000000000000", {"00000001", "00000000", "00000000", "00000000", "00000000", "00000000", "00000000", "00000000"}},
+        {2, "0100000011000000", {"00000001", "00000000", "00000000", "00000000", "00010001", "00000000", "00000000", "00000000"}},
+        {11, "55AA55AA55AA55AA", {"01010101", "10101010"}},
+        {2, repeat("FF", 8), {"11111111"}},
+        {11, "8001FF", {"10000000", "00000001", "11111111"}},
+        // two bits a pixel, from bits 7-6
+        {1, "01" + repeat("00", 15), {"00010001", "00000000", "00000000", "00000000", "00000000", "00000000", "00000000", "00000000",
+                                      "00000000", "00000000", "00000000", "00000000", "00000000", "00000000", "00000000", "00000000"}},
+        {1, "02" + repeat("00", 15), {"00020002", "00000000", "00000000", "00000000", "00000000", "00000000", "00000000", "00000000",
+                                      "00000000", "00000000", "00000000", "00000000", "00000000", "00000000", "00000000", "00000000"}},
+        {1, "03" + repeat("00", 15), {"00030003", "00000000", "00000000", "00000000", "00000000", "00000000", "00000000", "00000000",
+                                      "00000000", "00000000", "00000000", "00000000", "00000000", "00000000", "00000000", "00000000"}},
+        {1, "01000000010000000000000001000000", {"00010001", "00000000", "00000000", "00000000", "00010001", "00000000", "00000000", "00000000",
+                                                 "00000000", "00000000", "00000000", "00000000", "00010001", "00000000", "00000000", "00000000"}},
+        {1, repeat("1144", 8), {"01010101", "10101010"}},
+        {1, repeat("2288", 8), {"02020202", "20202020"}},
+        {1, repeat("FF", 16), {"33333333"}},
+        {1, "1B", {"01230123"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " tile " << c.tile);
+        Adapter a;
+        enterMode(a, c.mode);
+        const int border = a.spec->topColour;
+        outlineBox(a, 9, 5, 59, 45, border);
+        tileFill(a, 30, 20, bytes(c.tile), border);
+        EXPECT_EQ(a.lastPoint.x, 30);
+        EXPECT_EQ(a.lastPoint.y, 20);
+        int wrong = 0;
+        for (int y = 0; y < 60; ++y) {
+            for (int x = 0; x < 70; ++x) {
+                const bool inside = x > 9 && x < 59 && y > 5 && y < 45;
+                const bool edge = !inside && x >= 9 && x <= 59 && y >= 5 && y <= 45;
+                const std::string& pattern = c.rows[static_cast<std::size_t>(y) % c.rows.size()];
+                const int expected = inside ? std::stoi(pattern.substr(x % 8, 1), nullptr, 16) : edge ? border : 0;
+                if (at(a, x, y) != expected && wrong++ < 5)
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << at(a, x, y) << ", not " << expected;
+            }
+        }
+    }
+}
+
+TEST(TileFill, TilesOfNoBytesTooManyBytesOrRowsAreIllegal) {
+    struct Case {
+        int mode;
+        std::size_t length;
+        bool legal;
+    };
+    const Case cases[] = {
+        {2, 0, false}, {2, 1, true},   {2, 64, true},  {2, 65, false}, {2, 255, false}, {2, 300, false},
+        {11, 65, false}, {1, 64, true}, {1, 65, false}, {7, 0, false}, {7, 255, true},  {9, 253, true},
+        {12, 256, false}, {8, 300, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "mode " << c.mode << ", " << c.length << " bytes");
+        Adapter a;
+        enterMode(a, c.mode);
+        const Text tile(c.length, '\xFF');
+        EXPECT_EQ(faultOf([&] { tileFill(a, 10, 10, tile, a.spec->topColour); }), c.legal ? "" : illegalFunctionCall);
+        const long painted = std::count(a.pixels.begin(), a.pixels.end(), 0);
+        EXPECT_EQ(painted == static_cast<long>(a.pixels.size()), !c.legal);
+    }
+}
+
+TEST(FloodFill, DoesNotLeakThroughTheDiagonalGapsOfALine) {
+    Adapter a;
+    enterMode(a, 1);
+    drawLine(a, 0, 40, 40, 0, 3);  // a staircase of pixels touching only at corners
+    floodFill(a, 5, 5, 2, 3);
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            const int expected = x + y < 40 ? 2 : (x + y == 40 && x <= 40) ? 3 : 0;
+            ASSERT_EQ(at(a, x, y), expected) << "(" << x << ", " << y << ")";
+        }
+    }
+}
+
+TEST(FloodFill, SeedsOnTheBorderOrOffTheScreenPaintNothing) {
+    struct Case {
+        double x, y;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {{20, 20}, {30, 20}, {-1, 30}, {320, 30}, {30, -1}, {30, 200}, {nan, 30}, {1e300, 1e300}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.x << ", " << c.y);
+        Adapter a;
+        enterMode(a, 1);
+        outlineBox(a, 20, 20, 60, 60, 3);
+        const std::vector<std::uint8_t> before = a.pixels;
+        floodFill(a, real(c.x), real(c.y), 1, 3);
+        EXPECT_EQ(a.pixels, before);
+        tileFill(a, real(c.x), real(c.y), bytes("FF"), 3);
+        EXPECT_EQ(a.pixels, before);
+        EXPECT_TRUE(a.lastPoint.x == c.x || (std::isnan(c.x) && std::isnan(a.lastPoint.x)));
+        EXPECT_EQ(a.lastPoint.y, c.y);
+    }
+}
+
+TEST(FloodFill, ColourMayEqualTheBorder) {
+    Adapter a;
+    enterMode(a, 1);
+    outlineBox(a, 20, 20, 60, 50, 3);
+    floodFill(a, 40, 40, 3, 3);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x)
+            ASSERT_EQ(at(a, x, y), x >= 20 && x <= 60 && y >= 20 && y <= 50 ? 3 : 0) << "(" << x << ", " << y << ")";
+}
+
+TEST(FloodFill, PixelsOfThePaintColourBelongToTheArea) {
+    Adapter a;
+    enterMode(a, 7);
+    outlineBox(a, 10, 10, 100, 60, 15);
+    drawLine(a, 50, 11, 50, 59, 4);  // a wall of the paint colour across the box
+    fillBox(a, 70, 20, 80, 30, 4);
+    floodFill(a, 20, 20, 4, 15);
+    for (int y = 11; y < 60; ++y)
+        for (int x = 11; x < 100; ++x) ASSERT_EQ(at(a, x, y), 4) << "(" << x << ", " << y << ")";
+    EXPECT_EQ(at(a, 10, 30), 15);
+    EXPECT_EQ(at(a, 101, 30), 0);
+}
+
+TEST(FloodFill, PaintsOnlyTheActivePageInReducedColours) {
+    Adapter a;
+    enterMode(a, 8);
+    selectPages(a, 1, 0);
+    floodFill(a, 5, 5, 20, -3);  // colour 20 -> 15, border -3 -> 15: the seed is not of it
+    const std::size_t page = 640 * 200;
+    EXPECT_EQ(std::count(a.pixels.begin(), a.pixels.begin() + page, 0), static_cast<long>(page));
+    EXPECT_EQ(std::count(a.pixels.begin() + page, a.pixels.end(), 15), static_cast<long>(page));
+    enterMode(a, 2);
+    plotPixel(a, 5, 5, 1);
+    floodFill(a, 6, 6, 0, 7);  // border 7 -> 1; colour 0 stays 0
+    EXPECT_EQ(at(a, 5, 5), 1);
+    EXPECT_EQ(at(a, 6, 6), 0);
+}
+
+// Random pages held against a plain breadth-first search of the 4-connected area.
+struct Picture {
+    int width, height;
+    std::vector<std::uint8_t> pixels;
+    PageView view() { return {pixels.data(), width, height}; }
+};
+
+std::vector<bool> referenceArea(const Picture& p, int seedX, int seedY, std::uint8_t border) {
+    std::vector<bool> in(p.pixels.size(), false);
+    const auto index = [&](int x, int y) { return static_cast<std::size_t>(y) * p.width + x; };
+    if (p.pixels[index(seedX, seedY)] == border) return in;
+    std::deque<std::pair<int, int>> queue{{seedX, seedY}};
+    in[index(seedX, seedY)] = true;
+    while (!queue.empty()) {
+        const auto [x, y] = queue.front();
+        queue.pop_front();
+        const std::pair<int, int> next[] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+        for (const auto& [nx, ny] : next) {
+            if (nx < 0 || ny < 0 || nx >= p.width || ny >= p.height) continue;
+            if (in[index(nx, ny)] || p.pixels[index(nx, ny)] == border) continue;
+            in[index(nx, ny)] = true;
+            queue.emplace_back(nx, ny);
+        }
+    }
+    return in;
+}
+
+Picture randomPicture(std::mt19937_64& random, int width, int height, double borderShare, std::uint8_t border) {
+    Picture p{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height)};
+    std::bernoulli_distribution isBorder(borderShare);
+    std::uniform_int_distribution<int> colour(0, 15);
+    for (std::uint8_t& v : p.pixels) {
+        v = static_cast<std::uint8_t>(colour(random));
+        if (isBorder(random)) v = border;
+        else if (v == border) v = 0;
+    }
+    return p;
+}
+
+TEST(Fills, CoverExactlyTheFourConnectedAreaOfRandomPages) {
+    std::mt19937_64 random(1234);
+    const std::pair<int, int> sizes[] = {{37, 23}, {64, 48}, {320, 200}, {1, 1}, {1, 17}, {29, 1}, {9, 9}};
+    for (const auto& [w, h] : sizes) {
+        FillWork work{std::vector<FillSpan>(spanCapacity(w, h))};
+        for (double share : {0.05, 0.3, 0.4, 0.45, 0.55}) {
+            for (int trial = 0; trial < 12; ++trial) {
+                SCOPED_TRACE(::testing::Message() << w << " x " << h << ", border share " << share << ", trial " << trial);
+                const std::uint8_t border = static_cast<std::uint8_t>(trial % 16);
+                const std::uint8_t colour = static_cast<std::uint8_t>((trial * 7) % 16);  // sometimes the border
+                Picture solid = randomPicture(random, w, h, share, border);
+                std::uniform_int_distribution<int> sx(0, w - 1), sy(0, h - 1);
+                int seedX = sx(random), seedY = sy(random);
+                for (int tries = 0; tries < 20 && solid.pixels[seedY * w + seedX] == border; ++tries)
+                    seedX = sx(random), seedY = sy(random);
+                if (solid.pixels[seedY * w + seedX] == border) continue;
+                Picture tiled = solid;
+                const std::vector<bool> area = referenceArea(solid, seedX, seedY, border);
+
+                TilePattern tile;
+                tile.rows = 1 + trial % 5;
+                for (int r = 0; r < tile.rows; ++r) tile.row[r] = random() & 0x0F0F0F0F0F0F0F0FULL;
+
+                Picture expectSolid = solid, expectTiled = solid;
+                for (int y = 0; y < h; ++y) {
+                    for (int x = 0; x < w; ++x) {
+                        if (!area[y * w + x]) continue;
+                        expectSolid.pixels[y * w + x] = colour;
+                        expectTiled.pixels[y * w + x] = static_cast<std::uint8_t>(tile.row[y % tile.rows] >> (8 * (x % 8)));
+                    }
+                }
+                fillSolid(work, solid.view(), seedX, seedY, border, colour);
+                fillTiled(work, tiled.view(), seedX, seedY, border, tile);
+                ASSERT_EQ(solid.pixels, expectSolid.pixels);
+                ASSERT_EQ(tiled.pixels, expectTiled.pixels);
+            }
+        }
+    }
+}
+
+TEST(Fills, ACombOfManySpansIsFilledWhole) {
+    // Every other pixel of every other row is border: the area has half a row
+    // of spans in every second row.
+    Adapter a;
+    enterMode(a, 12);
+    for (int y = 1; y < 480; y += 2)
+        for (int x = 1; x < 640; x += 2) plotPixel(a, x, y, 15);
+    floodFill(a, 0, 479, 3, 15);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) ASSERT_EQ(at(a, x, y), (x % 2 && y % 2) ? 15 : 3) << "(" << x << ", " << y << ")";
+}
+
+TEST(Fills, RunningOutOfWorkSpaceIsOutOfMemoryAndLeavesThePage) {
+    Adapter a;
+    enterMode(a, 1);
+    for (int x = 1; x < 320; x += 2) drawLine(a, x, 1, x, 199, 3);  // a comb: 160 spans a row
+    plotPixel(a, 100, 100, 2);
+    const std::vector<std::uint8_t> before = a.pixels;
+    a.fill.spans.resize(1000);
+    EXPECT_EQ(faultOf([&] { floodFill(a, 0, 0, 1, 3); }), outOfMemory);
+    EXPECT_EQ(a.pixels, before);
+    EXPECT_EQ(faultOf([&] { tileFill(a, 0, 0, bytes("1B"), 3); }), outOfMemory);
+    EXPECT_EQ(a.pixels, before);
+
+    enterMode(a, 1);  // the mode's own work space suffices
+    for (int x = 1; x < 320; x += 2) drawLine(a, x, 1, x, 199, 3);
+    floodFill(a, 0, 0, 1, 3);
+    EXPECT_EQ(std::count(a.pixels.begin(), a.pixels.end(), 1), 320 * 200 - 160 * 199);
+}
+
+}  // namespace
+}  // namespace vantimor::graphics
