@@ -29,18 +29,26 @@ std::string writePngStream(std::FILE* file, const RgbImage& image) {
 
 }  // namespace
 
+// Written under a temporary name and then renamed, so that a capture is
+// either complete or not there at all.
 void writePng(const std::filesystem::path& file, const RgbImage& image) {
     if (image.width <= 0 || image.height <= 0 ||
         image.rgb.size() != static_cast<std::size_t>(image.width) * image.height * 3)
         throw OutputError{"cannot write " + file.string() + ": no image"};
-    std::FILE* out = std::fopen(file.c_str(), "wb");
-    if (!out) throw OutputError{"cannot create " + file.string()};
+    std::filesystem::path part = file;
+    part += ".part";
+    std::FILE* out = std::fopen(part.c_str(), "wb");
+    if (!out) throw OutputError{"cannot create " + part.string()};
     std::string problem = writePngStream(out, image);
     if (std::ferror(out) && problem.empty()) problem = "write error";
     if (std::fclose(out) != 0 && problem.empty()) problem = "write error";
+    std::error_code error;
+    if (problem.empty()) {
+        std::filesystem::rename(part, file, error);
+        if (error) problem = error.message();
+    }
     if (!problem.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove(file, ignored);
+        std::filesystem::remove(part, error);
         throw OutputError{"cannot write " + file.string() + ": " + problem};
     }
 }

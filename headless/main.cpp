@@ -65,7 +65,8 @@ drawLine, drawLineTo, fillBox, floodFill, tileFill, waitVerticalRetrace,
 setTextSize, setTextColor, moveCursor, printLine, printNumber, printNumberLine,
 endProgram. Integer arguments must be JSON integers within 32 bits; number
 arguments take any JSON number (an integer up to 2^53 is passed as an integer,
-a larger one as a real); texts take characters of code 0 to 255; tiles
+a larger one as a real; one beyond the range of a double, like 1e400, is
+refused, so every number stays finite); texts take characters of code 0 to 255; tiles
 hexadecimal digits (either case), two a byte. Every line is checked before any
 runs: a line that is refused is named with its number (exit status 2).
 

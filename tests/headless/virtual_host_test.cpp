@@ -188,6 +188,7 @@ TEST(Captures, AFileThatCannotBeWrittenIsAnOutputError) {
     Machine m({0});
     EXPECT_THROW(frames.capture(m.pc.adapter()), OutputError);
     EXPECT_EQ(frames.count(), 0);
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "000001.png.part"));
 }
 
 }  // namespace
