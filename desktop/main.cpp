@@ -1,2 +1,15 @@
-// Placeholder until the desktop window lands.
-int main() { return 0; }
+// vantimor: the demo in a desktop window.
+#include <iostream>
+
+#include "desktop/host.h"
+#include "desktop/options.h"
+
+#ifndef VANTIMOR_VERSION
+#define VANTIMOR_VERSION "unknown"
+#endif
+
+int main(int argc, char** argv) {
+    if (const auto status = vantimor::desktop::readCommandLine(argc, argv, VANTIMOR_VERSION, std::cout, std::cerr))
+        return *status;
+    return vantimor::desktop::runDesktop();
+}

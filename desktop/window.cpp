@@ -1,1 +1,274 @@
 #include "desktop/window.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string_view>
+
+#include "desktop/layout.h"
+#include "desktop/resample.h"
+
+namespace vantimor::desktop {
+
+// Puts pictures on the window's pixels.
+class Presenter {
+public:
+    virtual ~Presenter() = default;
+    virtual void show(const ScreenPicture& picture) = 0;
+    virtual void redraw(const ScreenPicture& picture) = 0;
+};
+
+namespace {
+
+constexpr const char* title = "vantimor";
+constexpr Size minimumSize{320, 240};
+
+ImageView viewOf(const ScreenPicture& p) { return {p.pixels.data(), p.width, p.height}; }
+
+bool empty(const ScreenPicture& p) { return p.width <= 0 || p.height <= 0; }
+
+// Scales into the window's own surface, which the X server is sent as is.
+class SurfacePresenter final : public Presenter {
+public:
+    explicit SurfacePresenter(SDL_Window* window) : window_(window) {}
+
+    void show(const ScreenPicture& picture) override { draw(picture); }
+    void redraw(const ScreenPicture& picture) override {
+        surface_ = nullptr;  // the surface may have been replaced: draw it all
+        draw(picture);
+    }
+
+private:
+    void draw(const ScreenPicture& picture) {
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (!surface || empty(picture)) return;
+        const bool direct = surface->format->BytesPerPixel == 4;
+        SDL_Surface* canvas = direct ? surface : shadowFor(surface);
+        if (!canvas) return;
+        const SharpScale scale = sharpScale({picture.width, picture.height}, {surface->w, surface->h});
+        const bool fresh = surface != surface_ || Size{surface->w, surface->h} != size_ ||
+                           !(scale == scale_);
+        if (SDL_MUSTLOCK(canvas)) SDL_LockSurface(canvas);
+        if (fresh || !direct) SDL_FillRect(canvas, nullptr, SDL_MapRGB(canvas->format, 0, 0, 0));
+        resampler_.scale(viewOf(picture), scale,
+                         {static_cast<std::uint32_t*>(canvas->pixels), canvas->pitch / 4});
+        if (SDL_MUSTLOCK(canvas)) SDL_UnlockSurface(canvas);
+        if (!direct) SDL_BlitSurface(canvas, nullptr, surface, nullptr);
+        if (fresh) {
+            SDL_UpdateWindowSurface(window_);
+        } else {
+            const SDL_Rect r{scale.target.x, scale.target.y, scale.target.width, scale.target.height};
+            SDL_UpdateWindowSurfaceRects(window_, &r, 1);
+        }
+        surface_ = surface;
+        size_ = {surface->w, surface->h};
+        scale_ = scale;
+    }
+
+    // A 32-bit canvas for a window surface of another depth (rare).
+    SDL_Surface* shadowFor(const SDL_Surface* surface) {
+        if (!shadow_ || shadow_->w != surface->w || shadow_->h != surface->h) {
+            shadow_.reset(SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32,
+                                                         SDL_PIXELFORMAT_ARGB8888));
+        }
+        return shadow_.get();
+    }
+
+    struct FreeSurface {
+        void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+    };
+
+    SDL_Window* window_;
+    const SDL_Surface* surface_ = nullptr;  // the surface drawn last, to know a new one
+    Size size_;
+    SharpScale scale_;
+    Resampler resampler_;
+    std::unique_ptr<SDL_Surface, FreeSurface> shadow_;
+};
+
+struct DestroyTexture {
+    void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+};
+using TexturePtr = std::unique_ptr<SDL_Texture, DestroyTexture>;
+
+// Scales on the GPU: the picture is repeated to a whole multiple into a target
+// texture (nearest), which is drawn smoothly (linear) into the monitor rectangle.
+class RendererPresenter final : public Presenter {
+public:
+    explicit RendererPresenter(SDL_Renderer* renderer) : renderer_(renderer) {}
+    ~RendererPresenter() override {
+        picture_.reset();
+        expanded_.reset();
+        SDL_DestroyRenderer(renderer_);
+    }
+
+    void show(const ScreenPicture& picture) override {
+        if (empty(picture) || !upload(picture)) return;
+        expandedValid_ = false;
+        draw(picture);
+    }
+    void redraw(const ScreenPicture& picture) override {
+        if (empty(picture)) return;
+        // After a device reset the textures are gone: upload again.
+        picture_.reset();
+        expanded_.reset();
+        if (!upload(picture)) return;
+        expandedValid_ = false;
+        draw(picture);
+    }
+
+private:
+    bool upload(const ScreenPicture& picture) {
+        if (!picture_ || pictureSize_ != Size{picture.width, picture.height}) {
+            picture_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                             picture.width, picture.height));
+            if (!picture_) return false;
+            SDL_SetTextureScaleMode(picture_.get(), SDL_ScaleModeNearest);
+            pictureSize_ = {picture.width, picture.height};
+        }
+        return SDL_UpdateTexture(picture_.get(), nullptr, picture.pixels.data(), picture.width * 4) == 0;
+    }
+
+    void draw(const ScreenPicture& picture) {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        const SharpScale scale = sharpScale({picture.width, picture.height}, {w, h});
+        const SDL_Rect target{scale.target.x, scale.target.y, scale.target.width, scale.target.height};
+        SDL_Texture* source = expand(picture, scale);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_RenderCopy(renderer_, source, nullptr, &target);
+        SDL_RenderPresent(renderer_);
+    }
+
+    // The picture repeated to the whole multiple, or the picture itself where
+    // the renderer cannot draw into textures.
+    SDL_Texture* expand(const ScreenPicture& picture, const SharpScale& scale) {
+        const Size size{picture.width * scale.factorX, picture.height * scale.factorY};
+        if (!SDL_RenderTargetSupported(renderer_)) {
+            SDL_SetTextureScaleMode(picture_.get(), SDL_ScaleModeLinear);
+            return picture_.get();
+        }
+        if (!expanded_ || expandedSize_ != size) {
+            expanded_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                              size.width, size.height));
+            if (!expanded_) return picture_.get();
+            SDL_SetTextureScaleMode(expanded_.get(), SDL_ScaleModeLinear);
+            expandedSize_ = size;
+            expandedValid_ = false;
+        }
+        if (!expandedValid_) {
+            SDL_SetRenderTarget(renderer_, expanded_.get());
+            SDL_RenderCopy(renderer_, picture_.get(), nullptr, nullptr);
+            SDL_SetRenderTarget(renderer_, nullptr);
+            expandedValid_ = true;
+        }
+        return expanded_.get();
+    }
+
+    SDL_Renderer* renderer_;
+    TexturePtr picture_, expanded_;
+    Size pictureSize_, expandedSize_;
+    bool expandedValid_ = false;
+};
+
+// A GPU is worth using only if there is one: without a DRM device, OpenGL
+// would be Mesa's software rasteriser, heavy in time and memory.
+bool gpuMayBePresent() {
+#ifdef __linux__
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("renderD") || name.starts_with("card")) return true;
+    }
+    return false;
+#else
+    return true;
+#endif
+}
+
+bool softwareOpenGl() {
+    using GetString = const unsigned char* (*)(unsigned);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!getString) return false;
+    constexpr unsigned glRenderer = 0x1F01;
+    const char* name = reinterpret_cast<const char*>(getString(glRenderer));
+    if (!name) return false;
+    const std::string_view n(name);
+    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+        if (n.find(soft) != std::string_view::npos) return true;
+    return false;
+}
+
+// An accelerated renderer that really is, or none.
+SDL_Renderer* hardwareRenderer(SDL_Window* window, bool userChose) {
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, userChose ? 0 : SDL_RENDERER_ACCELERATED);
+    if (!renderer || userChose) return renderer;
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer, &info);
+    const std::string_view name(info.name ? info.name : "");
+    const bool software = (info.flags & SDL_RENDERER_SOFTWARE) || name == "software" ||
+                          (name.starts_with("opengl") && softwareOpenGl());
+    if (!software) return renderer;
+    SDL_DestroyRenderer(renderer);
+    return nullptr;
+}
+
+Size firstSize() {
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return defaultWindowSize({1280, 1024});
+    return defaultWindowSize({usable.w, usable.h});
+}
+
+}  // namespace
+
+std::unique_ptr<Window> Window::open(std::string& error) {
+    const Size size = firstSize();
+    SDL_Window* window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                                          size.height,
+                                          SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    SDL_SetWindowMinimumSize(window, minimumSize.width, minimumSize.height);
+
+    // The user's own choice of renderer is kept; else the GPU if it is real.
+    const bool userChose = std::getenv("SDL_RENDER_DRIVER") != nullptr;
+    SDL_Renderer* renderer = userChose || gpuMayBePresent() ? hardwareRenderer(window, userChose) : nullptr;
+    std::unique_ptr<Presenter> presenter;
+    std::string path;
+    if (renderer) {
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(renderer, &info);
+        path = std::string("renderer ") + (info.name ? info.name : "?");
+        presenter = std::make_unique<RendererPresenter>(renderer);
+    } else {
+        // The window surface must not itself go through a (software) OpenGL.
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+        path = "surface";
+        presenter = std::make_unique<SurfacePresenter>(window);
+    }
+    SDL_ShowWindow(window);
+    return std::unique_ptr<Window>(new Window(window, std::move(presenter), std::move(path)));
+}
+
+Window::Window(SDL_Window* window, std::unique_ptr<Presenter> presenter, std::string path)
+    : window_(window), presenter_(std::move(presenter)), path_(std::move(path)) {}
+
+Window::~Window() {
+    presenter_.reset();
+    SDL_DestroyWindow(window_);
+}
+
+void Window::show(const ScreenPicture& picture) { presenter_->show(picture); }
+void Window::redraw(const ScreenPicture& picture) { presenter_->redraw(picture); }
+
+void Window::toggleFullscreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+}  // namespace vantimor::desktop

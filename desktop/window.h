@@ -1,2 +1,46 @@
-// Placeholder: the window lands with the desktop host.
+// The desktop window that shows the emulated monitor (SDL2). On a machine with
+// a GPU the picture goes through SDL's accelerated renderer; without one it is
+// scaled in software straight into the window's surface, which costs far less
+// than a software OpenGL.
 #pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "desktop/screen.h"
+
+struct SDL_Window;
+
+namespace vantimor::desktop {
+
+class Presenter;
+
+class Window {
+public:
+    // Opens the window, or returns nothing and says why in `error`.
+    // SDL's video must be initialised.
+    static std::unique_ptr<Window> open(std::string& error);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Shows a new picture.
+    void show(const ScreenPicture& picture);
+    // Shows the last picture again: the window was exposed, resized or its
+    // renderer lost its textures.
+    void redraw(const ScreenPicture& picture);
+    void toggleFullscreen();
+    // How pictures reach the screen: "surface" or "renderer <name>".
+    const std::string& path() const { return path_; }
+    SDL_Window* sdlWindow() const { return window_; }
+
+private:
+    Window(SDL_Window* window, std::unique_ptr<Presenter> presenter, std::string path);
+
+    SDL_Window* window_;
+    std::unique_ptr<Presenter> presenter_;
+    std::string path_;
+};
+
+}  // namespace vantimor::desktop

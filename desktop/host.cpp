@@ -1,0 +1,254 @@
+#include "desktop/host.h"
+
+#include <SDL2/SDL.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+#include "app/vantimor.h"
+#include "desktop/keys.h"
+
+namespace vantimor::desktop {
+
+namespace {
+
+constexpr int idleWaitMs = 250;     // the longest sleep on window events while waiting for a key
+constexpr int inputPollMs = 10;     // how often the window is looked at while standard input is read
+constexpr double finalSleep = 0.002;  // below this, sleep without looking at the window
+
+struct SdlKey {
+    SDL_Keycode code;
+    HostKey key;
+};
+
+constexpr SdlKey sdlKeys[] = {
+    {SDLK_ESCAPE, HostKey::escape},    {SDLK_RETURN, HostKey::enter},
+    {SDLK_KP_ENTER, HostKey::enter},   {SDLK_TAB, HostKey::tab},
+    {SDLK_BACKSPACE, HostKey::backspace},
+    {SDLK_UP, HostKey::up},            {SDLK_DOWN, HostKey::down},
+    {SDLK_LEFT, HostKey::left},        {SDLK_RIGHT, HostKey::right},
+    {SDLK_HOME, HostKey::home},        {SDLK_END, HostKey::end},
+    {SDLK_PAGEUP, HostKey::pageUp},    {SDLK_PAGEDOWN, HostKey::pageDown},
+    {SDLK_INSERT, HostKey::insert},    {SDLK_DELETE, HostKey::del},
+    {SDLK_F1, HostKey::f1},   {SDLK_F2, HostKey::f2},   {SDLK_F3, HostKey::f3},
+    {SDLK_F4, HostKey::f4},   {SDLK_F5, HostKey::f5},   {SDLK_F6, HostKey::f6},
+    {SDLK_F7, HostKey::f7},   {SDLK_F8, HostKey::f8},   {SDLK_F9, HostKey::f9},
+    {SDLK_F10, HostKey::f10}, {SDLK_F11, HostKey::f11}, {SDLK_F12, HostKey::f12},
+};
+
+// The keypad's cursor keys, with Num Lock off (with it on they type digits).
+constexpr SdlKey keypadKeys[] = {
+    {SDLK_KP_8, HostKey::up},     {SDLK_KP_2, HostKey::down},   {SDLK_KP_4, HostKey::left},
+    {SDLK_KP_6, HostKey::right},  {SDLK_KP_7, HostKey::home},   {SDLK_KP_1, HostKey::end},
+    {SDLK_KP_9, HostKey::pageUp}, {SDLK_KP_3, HostKey::pageDown}, {SDLK_KP_0, HostKey::insert},
+    {SDLK_KP_PERIOD, HostKey::del},
+};
+
+template <std::size_t N>
+std::optional<HostKey> lookUp(const SdlKey (&table)[N], SDL_Keycode code) {
+    for (const SdlKey& entry : table)
+        if (entry.code == code) return entry.key;
+    return std::nullopt;
+}
+
+double steadyNow() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+void sleepFor(double seconds) {
+    if (seconds <= 0) return;
+    timespec t{};
+    t.tv_sec = static_cast<time_t>(seconds);
+    t.tv_nsec = static_cast<long>((seconds - static_cast<double>(t.tv_sec)) * 1e9);
+    while (nanosleep(&t, &t) != 0) {
+    }
+}
+
+// Without a display SDL falls back to drivers whose windows nobody sees; they
+// are used only when asked for by name.
+bool showsWindows(const char* driver) {
+    if (std::getenv("SDL_VIDEODRIVER")) return true;
+    const std::string_view name = driver ? driver : "";
+    return name != "offscreen" && name != "dummy" && name != "evdev";
+}
+
+bool isFullscreenToggle(const SDL_Keysym& key) {
+    return (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT) != 0;
+}
+
+}  // namespace
+
+DesktopHost::DesktopHost(Window& window, TimingLog& log, HostSettings settings)
+    : window_(window), log_(log), settings_(settings) {
+    if (settings.keysFromInput) stream_.emplace(0);
+}
+
+void DesktopHost::awaitRetrace(EmulatedPc& pc) {
+    if (quit_) throw ProgramEnd{0};
+    if (log_.active()) noteConsumedKeys(pc);
+    showScreen(pc);
+    const double period = 1.0 / pc.adapter().spec->refreshHz;
+    sleepUntil(nextRetrace(schedule_, steadyNow(), period), pc);
+    handleEvents(nullptr, pc);  // even when the wait was already over
+    if (stream_) stream_->typeReady(pc);
+    log_.note("retrace");
+    if (quit_) throw ProgramEnd{0};
+}
+
+bool DesktopHost::awaitKey(EmulatedPc& pc) {
+    showScreen(pc);
+    while (!quit_ && !pc.hasKey()) {
+        if (stream_) {
+            if (!stream_->typeNext(pc, inputPollMs)) return pc.hasKey();
+            handleEvents(nullptr, pc);
+            continue;
+        }
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, idleWaitMs)) handleEvents(&event, pc);
+    }
+    return !quit_;  // a closed window ends the program as the end of input does
+}
+
+void DesktopHost::writeError(std::string_view line) {
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+void DesktopHost::showScreen(const EmulatedPc& pc) {
+    if (!watch_.look(pc.adapter(), picture_)) return;
+    window_.show(picture_);
+    redrawDue_ = false;
+    log_.note("present");
+}
+
+void DesktopHost::sleepUntil(double deadline, EmulatedPc& pc) {
+    for (;;) {
+        const double left = deadline - steadyNow();
+        if (left < finalSleep) {
+            sleepFor(left);
+            return;
+        }
+        // Whole milliseconds awake to the window's events, the rest asleep.
+        SDL_Event event;
+        const int ms = static_cast<int>(std::floor(left * 1000.0)) - 1;
+        if (SDL_WaitEventTimeout(&event, ms)) handleEvents(&event, pc);
+        if (quit_) throw ProgramEnd{0};
+    }
+}
+
+void DesktopHost::handleEvents(const SDL_Event* first, EmulatedPc& pc) {
+    if (first) handle(*first, pc);
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handle(event, pc);
+    if (redrawDue_) {
+        window_.redraw(picture_);
+        redrawDue_ = false;
+    }
+}
+
+void DesktopHost::handle(const SDL_Event& event, EmulatedPc& pc) {
+    switch (event.type) {
+    case SDL_QUIT:  // the window closed, or SIGTERM / SIGINT
+        quit_ = true;
+        break;
+    case SDL_KEYDOWN:
+        handleKeyDown(event.key, pc);
+        break;
+    case SDL_TEXTINPUT:
+        if (stream_) break;
+        if (const std::optional<Key> key = textKey(event.text.text)) type(pc, *key);
+        break;
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            event.window.event == SDL_WINDOWEVENT_RESTORED)
+            redrawDue_ = true;
+        break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+        redrawDue_ = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void DesktopHost::handleKeyDown(const SDL_KeyboardEvent& key, EmulatedPc& pc) {
+    if (isFullscreenToggle(key.keysym)) {
+        if (!key.repeat) window_.toggleFullscreen();
+        return;
+    }
+    if (stream_) return;
+    std::optional<HostKey> host = lookUp(sdlKeys, key.keysym.sym);
+    if (!host && !(key.keysym.mod & KMOD_NUM)) host = lookUp(keypadKeys, key.keysym.sym);
+    if (host) type(pc, pcKey(*host));
+}
+
+void DesktopHost::type(EmulatedPc& pc, Key key) {
+    pc.typeKey(key);  // a full buffer drops the key, as the PC's does
+    if (!log_.active()) return;
+    log_.note("key");
+    keysWaiting_ = true;
+}
+
+// The program takes keys between frames, so the picture that shows a key's
+// effect is the one finished by the frame after the one that took it.
+void DesktopHost::noteConsumedKeys(const EmulatedPc& pc) {
+    if (shownDue_) {
+        shownDue_ = false;
+        showScreen(pc);
+        log_.note("shown");
+    }
+    if (keysWaiting_ && !pc.hasKey()) {
+        keysWaiting_ = false;
+        log_.note("consumed");
+        shownDue_ = true;
+    }
+}
+
+int runDesktop() {
+    SDL_SetHintWithPriority(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2", SDL_HINT_DEFAULT);
+    const auto noDisplay = [](const std::string& why) {
+        std::fprintf(stderr,
+                     "vantimor: no display available (%s).\n"
+                     "vantimor shows the demo in a window; on a machine without a display, "
+                     "use vantimor-headless instead.\n",
+                     why.c_str());
+        return 1;
+    };
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return noDisplay(SDL_GetError());
+    if (const char* driver = SDL_GetCurrentVideoDriver(); !showsWindows(driver)) {
+        const std::string why = std::string("SDL found only its ") + driver + " video driver";
+        SDL_Quit();
+        return noDisplay(why);
+    }
+    std::string error;
+    std::unique_ptr<Window> window = Window::open(error);
+    if (!window) {
+        SDL_Quit();
+        return noDisplay(error);
+    }
+    TimingLog log = TimingLog::fromEnvironment();
+    SDL_StartTextInput();
+    HostSettings settings;
+    settings.keysFromInput = isRedirected(0);
+    settings.redirected = isRedirected(0) || isRedirected(1);
+    int status = 0;
+    {
+        DesktopHost host(*window, log, settings);
+        EmulatedPc pc(host);
+        status = runProgram(pc, pc, pc, runVantimor);
+    }
+    window.reset();
+    SDL_Quit();
+    return status;
+}
+
+}  // namespace vantimor::desktop

@@ -1,0 +1,65 @@
+// The desktop host of the emulated PC: it waits for the emulated retrace on
+// the host's clock, feeds it keys from the window (or a redirected standard
+// input), and shows its screen in the window.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "desktop/host_io.h"
+#include "desktop/retrace.h"
+#include "desktop/screen.h"
+#include "desktop/timing_log.h"
+#include "desktop/window.h"
+#include "platform/pc.h"
+
+union SDL_Event;
+struct SDL_KeyboardEvent;
+
+namespace vantimor::desktop {
+
+struct HostSettings {
+    bool keysFromInput = false;  // standard input is redirected: keys come from it
+    bool redirected = false;     // standard input or output is redirected
+};
+
+class DesktopHost final : public PcHost {
+public:
+    DesktopHost(Window& window, TimingLog& log, HostSettings settings);
+
+    // Shows the screen when it changed (the program cannot change it while it
+    // waits, so this is what the retrace finds), then sleeps to the retrace.
+    void awaitRetrace(EmulatedPc& pc) override;
+    bool awaitKey(EmulatedPc& pc) override;
+    double timeOfDay() override { return localTimeOfDay(); }
+    bool inputOrOutputRedirected() override { return settings_.redirected; }
+    void writeError(std::string_view line) override;
+
+private:
+    void showScreen(const EmulatedPc& pc);
+    void sleepUntil(double deadline, EmulatedPc& pc);
+    // Handles one event and then every other waiting one.
+    void handleEvents(const SDL_Event* first, EmulatedPc& pc);
+    void handle(const SDL_Event& event, EmulatedPc& pc);
+    void handleKeyDown(const SDL_KeyboardEvent& key, EmulatedPc& pc);
+    void type(EmulatedPc& pc, Key key);
+    void noteConsumedKeys(const EmulatedPc& pc);
+
+    Window& window_;
+    TimingLog& log_;
+    HostSettings settings_;
+    std::optional<StreamKeys> stream_;
+    ScreenWatch watch_;
+    ScreenPicture picture_;
+    RetraceSchedule schedule_;
+    bool quit_ = false;
+    bool redrawDue_ = false;
+    // For the timing log only.
+    bool keysWaiting_ = false;
+    bool shownDue_ = false;
+};
+
+// Runs the demo in a window; the process's exit status.
+int runDesktop();
+
+}  // namespace vantimor::desktop

@@ -1,0 +1,38 @@
+// Where the emulated monitor goes in the window: a 4:3 picture, letterboxed,
+// scaled sharply (a whole multiple by repeating pixels, then smoothly to the
+// picture's size). No SDL here, so that tests can check it without a window.
+#pragma once
+
+namespace vantimor::desktop {
+
+struct Size {
+    int width = 0, height = 0;
+    friend bool operator==(const Size&, const Size&) = default;
+};
+
+struct Rect {
+    int x = 0, y = 0, width = 0, height = 0;
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// The largest 4:3 rectangle that fits in the window, centred; empty for an
+// empty window.
+Rect monitorRect(Size window);
+
+// How a mode's picture reaches the monitor rectangle: each pixel repeated
+// factorX x factorY times (the largest whole multiple that fits, at least 1),
+// then that picture scaled smoothly to the rectangle.
+struct SharpScale {
+    int factorX = 1, factorY = 1;
+    Rect target;
+    friend bool operator==(const SharpScale&, const SharpScale&) = default;
+};
+
+SharpScale sharpScale(Size picture, Size window);
+
+// The window's first size on a screen whose usable area is `usable`: twice
+// 640 x 480 where that fits with room for the window's frame, else the
+// largest 4:3 size that does (never below 320 x 240).
+Size defaultWindowSize(Size usable);
+
+}  // namespace vantimor::desktop

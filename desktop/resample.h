@@ -1,0 +1,57 @@
+// Sharp scaling in software: pixels repeated to a whole multiple, then blended
+// linearly to the target size, done in one pass from precomputed taps. Works on
+// 32-bit pixels of four 8-bit channels in any order.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "desktop/layout.h"
+
+namespace vantimor::desktop {
+
+// One output pixel along an axis: source pixels `near` and `far`, mixed with
+// `weight`/256 of far. Inside a repeated block far == near and weight == 0.
+struct AxisTap {
+    int near = 0, far = 0, weight = 0;
+    friend bool operator==(const AxisTap&, const AxisTap&) = default;
+};
+
+// The taps of `target` output pixels from `source` pixels repeated `factor`
+// times, sampled at pixel centres.
+std::vector<AxisTap> axisTaps(int source, int factor, int target);
+
+std::uint32_t blendPixels(std::uint32_t a, std::uint32_t b, int weight);
+
+struct ImageView {
+    const std::uint32_t* pixels = nullptr;
+    int width = 0, height = 0;
+};
+
+// The pixel rows of a destination picture: `pitch` pixels from one row to the next.
+struct PixelTarget {
+    std::uint32_t* pixels = nullptr;
+    std::ptrdiff_t pitch = 0;
+};
+
+// Scales images of one size to one target rectangle; keeps its taps and the
+// horizontally scaled rows between pictures.
+class Resampler {
+public:
+    // Writes the scaled image into the destination's rectangle scale.target.
+    void scale(ImageView source, const SharpScale& scale, PixelTarget destination);
+
+private:
+    void prepare(ImageView source, const SharpScale& scale);
+    const std::uint32_t* scaledRow(ImageView source, int row, int slot);
+
+    Size source_;
+    SharpScale scale_;
+    std::vector<AxisTap> columns_, rows_;
+    std::vector<std::uint32_t> rowCache_;  // two horizontally scaled rows
+    int cachedRow_[2] = {-1, -1};
+    bool prepared_ = false;
+};
+
+}  // namespace vantimor::desktop

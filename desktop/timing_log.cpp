@@ -1,0 +1,23 @@
+#include "desktop/timing_log.h"
+
+#include <cstdlib>
+#include <ctime>
+
+namespace vantimor::desktop {
+
+TimingLog TimingLog::fromEnvironment() {
+    TimingLog log;
+    const char* path = std::getenv("VANTIMOR_TIMING_LOG");
+    if (path && *path) log.file_.reset(std::fopen(path, "w"));
+    return log;
+}
+
+void TimingLog::note(const char* event) {
+    if (!file_) return;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::fprintf(file_.get(), "%s %lld.%06ld\n", event, static_cast<long long>(now.tv_sec),
+                 now.tv_nsec / 1000);
+}
+
+}  // namespace vantimor::desktop

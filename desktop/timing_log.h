@@ -1,0 +1,32 @@
+// A record of the window's timing for measuring it (desktop/measure.sh): one
+// line an event, "<event> <seconds>", seconds of the host's real-time clock.
+// Written only when VANTIMOR_TIMING_LOG names a file; it changes nothing the
+// program does. No SDL here.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+
+namespace vantimor::desktop {
+
+class TimingLog {
+public:
+    // From the environment; an inactive log when the variable is unset or the
+    // file cannot be written.
+    static TimingLog fromEnvironment();
+
+    bool active() const { return file_ != nullptr; }
+    // Events: "retrace" (a wait for the retrace returns), "present" (a new
+    // picture reaches the window), "key" (a key from the window reaches the
+    // PC), "consumed" (the program took the waiting keys), "shown" (the first
+    // picture drawn after the program took them reaches the window).
+    void note(const char* event);
+
+private:
+    struct Close {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    std::unique_ptr<std::FILE, Close> file_;
+};
+
+}  // namespace vantimor::desktop

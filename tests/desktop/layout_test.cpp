@@ -1,0 +1,112 @@
+#include "desktop/layout.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/modes.h"
+
+namespace vantimor::desktop {
+namespace {
+
+TEST(MonitorRect, FillsExactFourByThreeWindows) {
+    EXPECT_EQ(monitorRect({1280, 960}), (Rect{0, 0, 1280, 960}));
+    EXPECT_EQ(monitorRect({640, 480}), (Rect{0, 0, 640, 480}));
+}
+
+TEST(MonitorRect, LetterboxesWideAndTallWindows) {
+    EXPECT_EQ(monitorRect({1920, 1080}), (Rect{240, 0, 1440, 1080}));  // bars left and right
+    EXPECT_EQ(monitorRect({1000, 1000}), (Rect{0, 125, 1000, 750}));   // bars above and below
+    EXPECT_EQ(monitorRect({1281, 960}), (Rect{0, 0, 1280, 960}));      // an odd pixel left over
+    EXPECT_EQ(monitorRect({0, 480}), Rect{});
+    EXPECT_EQ(monitorRect({640, -1}), Rect{});
+}
+
+TEST(MonitorRect, IsTheLargestCentredFourByThreeForAnySize) {
+    for (int w = 1; w <= 300; w += 7) {
+        for (int h = 1; h <= 300; h += 5) {
+            const Rect r = monitorRect({w, h});
+            SCOPED_TRACE(testing::Message() << w << " x " << h);
+            ASSERT_LE(r.width, w);
+            ASSERT_LE(r.height, h);
+            // One side fills the window; the other is 4:3 of it, rounded.
+            ASSERT_TRUE(r.width == w || r.height == h);
+            ASSERT_LE(std::abs(r.width * 3 - r.height * 4), 4);
+            ASSERT_LE(std::abs((w - r.width) - 2 * r.x), 1);
+            ASSERT_LE(std::abs((h - r.height) - 2 * r.y), 1);
+        }
+    }
+}
+
+struct ScaleCase {
+    int mode;
+    Size window;
+    int factorX, factorY;
+    Rect target;
+};
+
+// Whole multiples first (each pixel repeated the same number of times), the
+// rest smooth: the 200-line modes get their tall pixels from factorY.
+const ScaleCase scaleCases[] = {
+    {0, {1280, 960}, 2, 2, {0, 0, 1280, 960}},    // text 640 x 400: 800 lines, then smooth to 960
+    {1, {1280, 960}, 4, 4, {0, 0, 1280, 960}},    // 320 x 200
+    {2, {1280, 960}, 2, 4, {0, 0, 1280, 960}},    // 640 x 200
+    {7, {640, 480}, 2, 2, {0, 0, 640, 480}},
+    {8, {1920, 1080}, 2, 5, {240, 0, 1440, 1080}},
+    {9, {1280, 960}, 2, 2, {0, 0, 1280, 960}},    // 640 x 350: 700 lines, then to 960
+    {11, {1280, 960}, 2, 2, {0, 0, 1280, 960}},   // exactly twice
+    {12, {3840, 2160}, 4, 4, {480, 0, 2880, 2160}},
+    {12, {800, 600}, 1, 1, {0, 0, 800, 600}},
+    {12, {400, 300}, 1, 1, {0, 0, 400, 300}},     // smaller than the mode: smooth only
+    {1, {333, 250}, 1, 1, {0, 0, 333, 250}},
+};
+
+TEST(SharpScale, RepeatsPixelsToAWholeMultipleThenFitsTheMonitor) {
+    for (const ScaleCase& c : scaleCases) {
+        const ModeSpec& spec = *findMode(c.mode);
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " in " << c.window.width << " x "
+                                        << c.window.height);
+        const SharpScale s = sharpScale({spec.width, spec.height}, c.window);
+        EXPECT_EQ(s.factorX, c.factorX);
+        EXPECT_EQ(s.factorY, c.factorY);
+        EXPECT_EQ(s.target, c.target);
+    }
+}
+
+TEST(SharpScale, NeverRepeatsPastTheMonitorInAnyMode) {
+    const Size windows[] = {{1280, 960}, {1366, 768}, {1024, 768}, {2560, 1440}, {700, 1200}, {321, 241}};
+    for (const ModeSpec& spec : modeSpecs) {
+        for (const Size window : windows) {
+            const SharpScale s = sharpScale({spec.width, spec.height}, window);
+            SCOPED_TRACE(testing::Message() << "mode " << spec.mode << " in " << window.width << " x "
+                                            << window.height);
+            EXPECT_EQ(s.target, monitorRect(window));
+            EXPECT_GE(s.factorX, 1);
+            EXPECT_GE(s.factorY, 1);
+            if (s.factorX > 1) {
+                EXPECT_LE(spec.width * s.factorX, s.target.width);
+            }
+            if (s.factorY > 1) {
+                EXPECT_LE(spec.height * s.factorY, s.target.height);
+            }
+            EXPECT_GT(spec.width * (s.factorX + 1), s.target.width);
+            EXPECT_GT(spec.height * (s.factorY + 1), s.target.height);
+        }
+    }
+}
+
+TEST(DefaultWindowSize, IsTwice640By480WhereThatFits) {
+    EXPECT_EQ(defaultWindowSize({1920, 1080}), (Size{1280, 960}));
+    EXPECT_EQ(defaultWindowSize({1280, 1024}), (Size{1280, 960}));
+    EXPECT_EQ(defaultWindowSize({3840, 2160}), (Size{1280, 960}));
+}
+
+TEST(DefaultWindowSize, ShrinksToFourByThreeOnSmallScreens) {
+    EXPECT_EQ(defaultWindowSize({1366, 768}), (Size{939, 704}));   // 768 less the frame
+    EXPECT_EQ(defaultWindowSize({1280, 1000}), (Size{1248, 936}));
+    EXPECT_EQ(defaultWindowSize({800, 600}), (Size{715, 536}));
+    EXPECT_EQ(defaultWindowSize({200, 100}), (Size{320, 240}));  // never below the smallest
+}
+
+}  // namespace
+}  // namespace vantimor::desktop

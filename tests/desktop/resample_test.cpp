@@ -1,0 +1,132 @@
+#include "desktop/resample.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace vantimor::desktop {
+namespace {
+
+TEST(AxisTaps, AWholeMultipleIsPlainRepetition) {
+    const std::vector<AxisTap> taps = axisTaps(320, 4, 1280);
+    ASSERT_EQ(taps.size(), 1280u);
+    for (int i = 0; i < 1280; ++i) {
+        EXPECT_EQ(taps[i], (AxisTap{i / 4, i / 4, 0})) << i;
+    }
+}
+
+// 200 lines repeated 4 times to 800 and then stretched to 960: only the output
+// lines that straddle two source lines blend, and every source line covers
+// 4 or 5 output lines of its own colour (no line twice as tall as another).
+TEST(AxisTaps, BlendsOnlyWhereTwoSourcePixelsMeet) {
+    const std::vector<AxisTap> taps = axisTaps(200, 4, 960);
+    ASSERT_EQ(taps.size(), 960u);
+    std::vector<int> pure(200, 0), blended(200, 0);
+    for (std::size_t i = 0; i < taps.size(); ++i) {
+        const AxisTap& t = taps[i];
+        ASSERT_GE(t.near, 0);
+        ASSERT_LT(t.far, 200);
+        if (i > 0) {
+            ASSERT_GE(t.near, taps[i - 1].near);  // in order
+        }
+        if (t.weight == 0) {
+            ASSERT_EQ(t.near, t.far);
+            ++pure[t.near];
+        } else {
+            ASSERT_EQ(t.far, t.near + 1);
+            ASSERT_GT(t.weight, 0);
+            ASSERT_LT(t.weight, 256);
+            ++blended[t.near];
+        }
+    }
+    // 1.2 output lines an expanded line: at most two blended lines between
+    // neighbours, and each source line keeps 3 to 5 lines of its own.
+    for (int row = 0; row < 200; ++row) {
+        EXPECT_GE(pure[row], 3) << row;
+        EXPECT_LE(pure[row], 5) << row;
+        EXPECT_LE(blended[row], 2) << row;
+    }
+    EXPECT_EQ(blended[199], 0);
+}
+
+TEST(AxisTaps, ShrinkingStillCoversTheWholePicture) {
+    const std::vector<AxisTap> taps = axisTaps(640, 1, 400);
+    EXPECT_EQ(taps.front().near, 0);
+    EXPECT_GE(taps.back().far, 638);
+    EXPECT_TRUE(axisTaps(0, 1, 10).size() == 10 && axisTaps(10, 1, 0).empty());
+}
+
+TEST(BlendPixels, MixesEachChannelOnItsOwn) {
+    EXPECT_EQ(blendPixels(0xFF000000u, 0xFFFFFFFFu, 0), 0xFF000000u);
+    EXPECT_EQ(blendPixels(0xFF000000u, 0xFFFFFFFFu, 128), 0xFF7F7F7Fu);
+    EXPECT_EQ(blendPixels(0xFFAA5500u, 0xFFAA5500u, 77), 0xFFAA5500u);
+    EXPECT_EQ(blendPixels(0x00FF0000u, 0x000000FFu, 64), 0x00BF003Fu);
+    EXPECT_EQ(blendPixels(0x12345678u, 0x9ABCDEF0u, 255), blendPixels(0x9ABCDEF0u, 0x12345678u, 1));
+}
+
+// The reference: repeat each pixel explicitly, then sample bilinearly at the
+// output pixels' centres.
+std::uint32_t referenceSample(const std::vector<std::uint32_t>& src, int w, int h, const SharpScale& s,
+                              int ox, int oy, int channel) {
+    const int ew = w * s.factorX, eh = h * s.factorY;
+    const auto at = [&](int ex, int ey) {
+        ex = std::clamp(ex, 0, ew - 1);
+        ey = std::clamp(ey, 0, eh - 1);
+        return (src[static_cast<std::size_t>(ey / s.factorY) * w + ex / s.factorX] >> (8 * channel)) & 0xFF;
+    };
+    const double u = std::max(0.0, (ox + 0.5) * ew / s.target.width - 0.5);
+    const double v = std::max(0.0, (oy + 0.5) * eh / s.target.height - 0.5);
+    const int x0 = static_cast<int>(u), y0 = static_cast<int>(v);
+    const double fx = u - x0, fy = v - y0;
+    const double top = at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx;
+    const double bottom = at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx;
+    return static_cast<std::uint32_t>(std::lround(top * (1 - fy) + bottom * fy));
+}
+
+TEST(Resampler, MatchesRepetitionThenBilinearSampling) {
+    const int w = 16, h = 10;
+    std::vector<std::uint32_t> src(w * h);
+    unsigned noise = 7;
+    for (std::uint32_t& p : src) {
+        noise = noise * 1664525u + 1013904223u;
+        p = noise;
+    }
+    const Size windows[] = {{64, 48}, {50, 37}, {100, 90}, {37, 24}, {130, 97}};
+    Resampler resampler;
+    for (const Size window : windows) {
+        const SharpScale s = sharpScale({w, h}, window);
+        std::vector<std::uint32_t> out(static_cast<std::size_t>(window.width) * window.height, 0x11111111u);
+        resampler.scale({src.data(), w, h}, s, {out.data(), window.width});
+        for (int y = 0; y < window.height; ++y) {
+            for (int x = 0; x < window.width; ++x) {
+                const std::uint32_t got = out[static_cast<std::size_t>(y) * window.width + x];
+                const bool inside = x >= s.target.x && x < s.target.x + s.target.width && y >= s.target.y &&
+                                    y < s.target.y + s.target.height;
+                if (!inside) {
+                    ASSERT_EQ(got, 0x11111111u) << "outside the target at " << x << "," << y;
+                    continue;
+                }
+                for (int c = 0; c < 4; ++c) {
+                    const int want = static_cast<int>(referenceSample(src, w, h, s, x - s.target.x, y - s.target.y, c));
+                    const int have = static_cast<int>((got >> (8 * c)) & 0xFF);
+                    ASSERT_LE(std::abs(want - have), 2)
+                        << window.width << "x" << window.height << " at " << x << "," << y << " channel " << c;
+                }
+            }
+        }
+    }
+}
+
+TEST(Resampler, AWholeMultipleKeepsEveryPixelSharp) {
+    const std::vector<std::uint32_t> src = {0xFF0000AAu, 0xFFFFFFFFu, 0xFF00AA00u, 0xFF000000u};
+    std::vector<std::uint32_t> out(4 * 2 * 3);
+    Resampler resampler;
+    const SharpScale s{4, 3, {0, 0, 8, 3}};  // 2 x 1 pixels of 4 x 3
+    resampler.scale({src.data(), 2, 1}, s, {out.data(), 8});
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 8; ++x) EXPECT_EQ(out[y * 8 + x], src[x / 4]) << x << "," << y;
+}
+
+}  // namespace
+}  // namespace vantimor::desktop

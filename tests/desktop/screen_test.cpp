@@ -1,0 +1,91 @@
+#include "desktop/screen.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/graphics.h"
+#include "platform/render.h"
+#include "platform/text.h"
+
+namespace vantimor::desktop {
+namespace {
+
+ScreenPicture rendered(const Adapter& a) {
+    RgbImage image;
+    renderScreen(a, image);
+    ScreenPicture p;
+    p.width = image.width;
+    p.height = image.height;
+    for (std::size_t i = 0; i + 2 < image.rgb.size(); i += 3)
+        p.pixels.push_back(0xFF000000u | std::uint32_t{image.rgb[i]} << 16 | std::uint32_t{image.rgb[i + 1]} << 8 |
+                           image.rgb[i + 2]);
+    return p;
+}
+
+void drawSomething(Adapter& a) {
+    const int top = a.spec->topColour;
+    for (int c = 0; c <= top; ++c) graphics::fillBox(a, c * 8, 0, c * 8 + 7, 20, c);
+    graphics::drawLine(a, 0, 0, a.spec->width - 1, a.spec->height - 1, top);
+    text::print(a, "Ab", true);
+}
+
+// The window's fast conversion shows what the platform's own rendering shows.
+TEST(ScreenWatch, ShowsWhatTheMonitorShowsInEveryMode) {
+    for (const ModeSpec& spec : modeSpecs) {
+        SCOPED_TRACE(testing::Message() << "mode " << spec.mode);
+        Adapter a;
+        graphics::enterMode(a, spec.mode);
+        if (spec.graphics) {
+            drawSomething(a);
+            graphics::setPalette(a, 1, spec.paletteKind == PaletteKind::vga ? 0x2A0015 : 4);
+        } else {
+            text::setTextColor(a, 14, 1);
+            text::print(a, "Menu text", true);
+        }
+        ScreenPicture picture;
+        ScreenWatch watch;
+        ASSERT_TRUE(watch.look(a, picture));
+        const ScreenPicture want = rendered(a);
+        EXPECT_EQ(picture.width, want.width);
+        EXPECT_EQ(picture.height, want.height);
+        EXPECT_TRUE(picture.pixels == want.pixels);
+    }
+}
+
+TEST(ScreenWatch, ReportsOnlyPicturesThatDiffer) {
+    Adapter a;
+    graphics::enterMode(a, 12);
+    ScreenPicture picture;
+    ScreenWatch watch;
+    EXPECT_TRUE(watch.look(a, picture));   // the first picture
+    EXPECT_FALSE(watch.look(a, picture));  // nothing changed
+    // Erased and drawn again the same, as the single-page modes do until the clock moves.
+    graphics::fillBox(a, 10, 10, 100, 100, 3);
+    EXPECT_TRUE(watch.look(a, picture));
+    graphics::fillBox(a, 10, 10, 100, 100, 0);
+    graphics::fillBox(a, 10, 10, 100, 100, 3);
+    EXPECT_FALSE(watch.look(a, picture));
+    graphics::setPalette(a, 3, 0x3F0000);  // the same pixels in another colour
+    EXPECT_TRUE(watch.look(a, picture));
+    EXPECT_EQ(picture.pixels[20 * 640 + 20], 0xFF0000FFu);
+}
+
+TEST(ScreenWatch, FollowsTheVisiblePageOnly) {
+    Adapter a;
+    graphics::enterMode(a, 9);
+    ScreenPicture picture;
+    ScreenWatch watch;
+    watch.look(a, picture);
+    graphics::selectPages(a, 1, 0);
+    graphics::fillBox(a, 0, 0, 50, 50, 15);  // drawn on the hidden page
+    EXPECT_FALSE(watch.look(a, picture));
+    graphics::selectPages(a, 0, 1);  // shown
+    EXPECT_TRUE(watch.look(a, picture));
+    EXPECT_EQ(picture.pixels[0], 0xFFFFFFFFu);
+    graphics::enterMode(a, 0);  // a new mode is a new picture even when blank
+    EXPECT_TRUE(watch.look(a, picture));
+    EXPECT_EQ(picture.width, 640);
+    EXPECT_EQ(picture.height, 400);
+}
+
+}  // namespace
+}  // namespace vantimor::desktop
