@@ -124,7 +124,13 @@ float EmulatedPc::secondsSinceMidnight() {
 }
 
 void EmulatedPc::endProgram(Outcome outcome) {
-    if (inGraphicsMode(adapter_) && !graphicsLine_.empty()) {
+    flushGraphicsText();
+    if (adapter_.spec->mode != 0) graphics::enterMode(adapter_, 0);
+    throw ProgramEnd{outcome == Outcome::normal ? 0 : 1};
+}
+
+void EmulatedPc::flushGraphicsText() {
+    if (inGraphicsMode(adapter_)) {
         std::size_t start = 0;
         while (start < graphicsLine_.size()) {
             std::size_t end = graphicsLine_.find('\n', start);
@@ -134,8 +140,6 @@ void EmulatedPc::endProgram(Outcome outcome) {
         }
     }
     graphicsLine_.clear();
-    if (adapter_.spec->mode != 0) graphics::enterMode(adapter_, 0);
-    throw ProgramEnd{outcome == Outcome::normal ? 0 : 1};
 }
 
 bool EmulatedPc::typeKey(Key key) { return pushKey(keys_, key); }
@@ -144,7 +148,7 @@ void EmulatedPc::reportFatal(const PcFault& fault) {
     char address[16];
     std::snprintf(address, sizeof address, "%04X:%04X", 0x0F1Cu, (operationCount_ * 3u) & 0xFFFFu);
     const std::string report = fault.message + " in module " + moduleName + " at address " + address;
-    graphicsLine_.clear();  // the report itself goes to standard error below
+    flushGraphicsText();  // what the program printed before the fault, then the report
     text::newLine(adapter_);
     text::print(adapter_, report, true);
     host_.writeError(report);

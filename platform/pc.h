@@ -78,6 +78,7 @@ public:
 
 private:
     void echoGraphicsText(const std::string& text, bool lineEnd);
+    void flushGraphicsText();  // to standard error: the screen goes away at the end
 
     PcHost& host_;
     Adapter adapter_;

@@ -281,5 +281,18 @@ TEST_F(PcTest, FatalErrorReportOnAGraphicsScreen) {
     EXPECT_TRUE(isReport(host.errors.back())) << host.errors.back();
 }
 
+TEST_F(PcTest, TextOnAGraphicsScreenReachesStandardErrorBeforeAFatalReport) {
+    host.redirected = true;
+    const int status = run([](Display& d, Console& c) {
+        d.setDisplayMode(12);
+        c.printLine("last words");
+        d.setDisplayMode(3);
+    });
+    EXPECT_EQ(status, 1);
+    ASSERT_EQ(host.errors.size(), 2u);
+    EXPECT_EQ(host.errors[0], "last words");
+    EXPECT_TRUE(isReport(host.errors[1])) << host.errors[1];
+}
+
 }  // namespace
 }  // namespace vantimor
