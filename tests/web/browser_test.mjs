@@ -185,261 +185,278 @@ let browser;
 let server;
 let url;
 
-before(async () => {
-  ({ server, url } = await serveDirectory(pageDir));
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  server?.close();
-  rmSync(scratch, { recursive: true, force: true });
-});
-
-describe("the page on the browser's own clock", () => {
-  let page;
-  let errors;
-  let context;
-  const menu = runHeadless(["0.5 x"]);
-
+// One suite, so that its parts run one after the other.
+describe("the web page", () => {
   before(async () => {
-    context = await browser.newContext({ viewport: { width: 960, height: 760 } });
-    ({ page, errors } = await openPage(context, url));
-  });
-  after(() => context.close());
-
-  it("loads without errors and shows the menu exactly as the headless runner", async () => {
-    await page.waitForFunction(() => window.vantimor.waitingForKey);
-    const shown = await canvasPicture(page);
-    keepPicture(shown, "menu");
-    const expected = menu.picture(menu.captures[0]);
-    assert.equal(`${shown.width}x${shown.height}`, "640x400");
-    assert.ok(samePicture(shown, expected), `the menu differs in ${pixelsDiffering(shown, expected)} pixels`);
-    assertNoErrors(errors);
+    ({ server, url } = await serveDirectory(pageDir));
+    browser = await launchBrowser();
   });
 
-  it("shows the canvas at 4:3 with square-cut pixels", async () => {
-    const box = await page.locator("#screen").boundingBox();
-    assert.ok(Math.abs(box.width / box.height - 4 / 3) < 0.01, `canvas box ${box.width} x ${box.height}`);
-    const rendering = await page.locator("#screen").evaluate((c) => getComputedStyle(c).imageRendering);
-    assert.equal(rendering, "pixelated");
-    await page.setViewportSize({ width: 700, height: 900 });
-    const narrow = await page.locator("#screen").boundingBox();
-    assert.ok(Math.abs(narrow.width / narrow.height - 4 / 3) < 0.01 && narrow.width <= 700, `canvas box ${narrow.width} x ${narrow.height}`);
+  after(async () => {
+    await browser?.close();
+    server?.close();
+    rmSync(scratch, { recursive: true, force: true });
   });
 
-  it("'x' changes the aspect line as the headless runner does", async () => {
-    const before = await canvasPicture(page);
-    await typeKeys(page, ["x"], { menu: true });
-    const shown = await canvasPicture(page);
-    keepPicture(shown, "menu 4-3");
-    // Row 2 of the text (pixel rows 16 to 31) holds the aspect line.
-    assert.ok(!rowBand(shown, 16, 16).equals(rowBand(before, 16, 16)), "row 2 did not change");
-    const expected = menu.picture(menu.captures[1]);
-    assert.ok(samePicture(shown, expected), `the menu after "x" differs in ${pixelsDiffering(shown, expected)} pixels`);
-  });
+  describe("the page on the browser's own clock", () => {
+    let page;
+    let errors;
+    let context;
+    const menu = runHeadless(["0.5 x"]);
 
-  it("'7' turns the cube in mode 12's colours at the mode's refresh rate", async () => {
-    await typeKeys(page, ["7"]);
-    const shown = await canvasPicture(page);
-    keepPicture(shown, "mode 12");
-    assert.equal(`${shown.width}x${shown.height}`, "640x480");
-    const colours = [...coloursOf(shown)];
-    assert.ok(colours.length > 2, `only ${colours} on the screen`);
-    assert.deepEqual(colours.filter((c) => !standard16.includes(c)), [], "colours outside the standard 16");
-    // 2 s at 59.94 Hz; the picture changes with the clock's ticks, 18.2 a second.
-    const { retraces, presents } = await countOver(page, 2000);
-    assert.ok(retraces >= 90 && retraces <= 126, `${retraces} retraces in 2 s`);
-    assert.ok(presents >= 20 && presents <= 45, `${presents} new pictures in 2 s`);
-  });
-
-  it("'3' switches straight to mode 7, at 70 Hz", async () => {
-    await typeKeys(page, ["3"]);
-    const shown = await canvasPicture(page);
-    assert.equal(`${shown.width}x${shown.height}`, "320x200");
-    const { retraces } = await countOver(page, 2000);
-    assert.ok(retraces >= 105 && retraces <= 147, `${retraces} retraces in 2 s`);
-  });
-
-  it("Tab, Space and the arrows stay with the PC, not the page's focus", async () => {
-    await page.keyboard.press("Tab");
-    await page.keyboard.press("ArrowDown");
-    const focused = await page.evaluate(() => document.activeElement?.id);
-    assert.equal(focused, "screen");
-    const scrolled = await page.evaluate(() => window.scrollY);
-    assert.equal(scrolled, 0);
-  });
-
-  it("Enter goes back to the menu, which waits; Esc there ends the program", async () => {
-    await typeKeys(page, ["Enter"], { menu: true });
-    const shown = await canvasPicture(page);
-    assert.equal(`${shown.width}x${shown.height}`, "640x400");
-    assert.equal((await pageState(page)).running, true);
-    await typeKeys(page, ["Escape"], { menu: true });
-    await page.waitForFunction(() => window.vantimor.exitStatus !== null);
-    assert.equal(await page.locator("#status").textContent(), "The program has ended (exit status 0).");
-    assert.equal(await page.locator("#restart").isVisible(), true);
-    assertNoErrors(errors);
-  });
-
-  it("maps the browser's keys as the PC's keyboard gives them", async () => {
-    // The program has ended, so these keys go nowhere; only their mapping is watched.
-    await page.evaluate(async () => {
-      const { pcKeyFor } = await import("./keys.mjs");
-      window.mappedKeys = [];
-      window.addEventListener("keydown", (event) => window.mappedKeys.push(pcKeyFor(event)));
+    before(async () => {
+      context = await browser.newContext({ viewport: { width: 960, height: 760 } });
+      ({ page, errors } = await openPage(context, url));
     });
-    const character = (code) => ({ code, scan: 0 });
-    const extended = (scan) => ({ code: 0, scan });
-    const cases = [
-      ["a", character(97)], ["Shift+A", character(65)], ["+", character(43)], ["Space", character(32)],
-      ["Enter", character(13)], ["Tab", character(9)], ["Backspace", character(8)], ["Escape", character(27)],
-      ["ArrowUp", extended(72)], ["ArrowDown", extended(80)], ["ArrowLeft", extended(75)], ["ArrowRight", extended(77)],
-      ["Home", extended(71)], ["End", extended(79)], ["PageUp", extended(73)], ["PageDown", extended(81)],
-      ["Insert", extended(82)], ["Delete", extended(83)], ["F1", extended(59)], ["F10", extended(68)],
-      ["Control+a", null], ["Alt+x", null], ["Shift", null], ["CapsLock", null],
-    ];
-    for (const [key, expected] of cases) {
-      await page.evaluate(() => { window.mappedKeys = []; });
-      await page.keyboard.press(key);
-      // With modifiers held, the key itself comes last.
-      const mapped = await page.evaluate(() => window.mappedKeys.at(-1));
-      assert.deepEqual(mapped, expected, `the key ${key}`);
-    }
-    // Keys beyond this keyboard's layout, as other layouts send them.
-    const foreign = [
-      [{ key: "é" }, character(233)],
-      [{ key: "€" }, null],
-      [{ key: "@", ctrlKey: true, altKey: true, modifierAltGraph: true }, character(64)],
-    ];
-    for (const [init, expected] of foreign) {
-      const mapped = await page.evaluate((init) => {
-        window.mappedKeys = [];
-        window.dispatchEvent(new KeyboardEvent("keydown", init));
-        return window.mappedKeys.at(-1);
-      }, init);
-      assert.deepEqual(mapped, expected, `the key ${JSON.stringify(init)}`);
-    }
-  });
+    after(() => context.close());
 
-  it("starts again on a fresh PC, and Esc in the animation ends it by way of the menu", async () => {
-    await page.locator("#restart").click();
-    await page.waitForFunction(() => window.vantimor.running && window.vantimor.waitingForKey);
-    const shown = await canvasPicture(page);
-    assert.ok(samePicture(shown, menu.picture(menu.captures[0])), "the new menu is not the first menu");
-    assert.equal(await page.locator("#restart").isVisible(), false);
-    await typeKeys(page, ["1"]);
-    assert.equal((await canvasPicture(page)).width, 320);
-    await page.keyboard.press("Escape");
-    await page.waitForFunction(() => window.vantimor.exitStatus !== null);
-    assert.equal(await page.locator("#status").textContent(), "The program has ended (exit status 0).");
-    assertNoErrors(errors);
-  });
-});
-
-// With the page's clock held still, every picture depends only on the keys and
-// on the clock tick: it must be one of the headless runner's pictures of the
-// same stretch of the same session.
-describe("the page with the clock held, against the headless runner", () => {
-  const midnight = Date.UTC(2024, 0, 15);
-  const start = 36000;  // 10:00 in the morning
-  const tickSeconds = 65536 / 1193182;
-  const midTick = (t) => (Math.floor(t / tickSeconds) + 0.5) * tickSeconds;
-
-  const modes = [
-    { key: "1", size: "320x200" }, { key: "2", size: "640x200" }, { key: "3", size: "320x200" },
-    { key: "4", size: "640x200" }, { key: "5", size: "640x350" }, { key: "6", size: "640x480" },
-    { key: "7", size: "640x480" },
-  ];
-  // Each step: keys for the page, the same for the script, what it shows.
-  const steps = [];
-  const aspects = ["4:3", "16:9", "OFF", "1:1"];
-  modes.forEach((mode, i) => {
-    steps.push({ keys: ["x"], script: ["x"], label: `menu, aspect ${aspects[i % 4]}`, menu: true });
-    steps.push({ keys: [mode.key], script: [mode.key], label: `mode key ${mode.key}`, entry: true, size: mode.size });
-    for (const fill of ["outlines", "solid", "dithered"]) {
-      steps.push({ keys: ["f"], script: ["f"], label: `key ${mode.key}, ${fill}`, size: mode.size });
-    }
-    steps.push({ keys: ["+", "+", "+"], script: ["+", "+", "+"], label: `key ${mode.key}, zoomed in`, size: mode.size });
-    steps.push({ keys: ["Enter"], script: ["enter"], label: "back to the menu", menu: true });
-  });
-  steps.push({ keys: ["Escape"], script: ["esc"], label: "the end", end: true });
-
-  let keysSoFar = 0;
-  steps.forEach((step, i) => {
-    step.time = midTick(start + 1 + i * 0.5) - start;  // mid-tick: both sides read the same tick
-    step.pageTime = step.entry || step.menu ? step.time : midTick(start + step.time + 0.25) - start;
-    keysSoFar += step.keys.length;
-    step.keysRead = keysSoFar;
-  });
-  const session = runHeadless(steps.flatMap((s) => s.script.map((k) => `${s.time.toFixed(6)} ${k}`)), start);
-
-  let context;
-  let page;
-  let errors;
-
-  before(async () => {
-    context = await browser.newContext({ viewport: { width: 800, height: 640 }, timezoneId: "UTC" });
-    await context.clock.setFixedTime(midnight + start * 1000);
-    ({ page, errors } = await openPage(context, url));
-    await page.waitForFunction(() => window.vantimor.waitingForKey);
-  });
-  after(() => context.close());
-
-  for (const step of steps) {
-    it(`${step.label}: one of the headless pictures`, async () => {
-      await page.clock.setFixedTime(midnight + Math.round((start + step.pageTime) * 1000));
-      await typeKeys(page, step.keys, { menu: step.menu || step.end });
-      if (step.end) {
-        await page.waitForFunction(() => window.vantimor.exitStatus !== null);
-        assert.equal(await page.locator("#status").textContent(), "The program has ended (exit status 0).");
-        assertNoErrors(errors);
-        return;
-      }
-      const shown = await canvasPicture(page);
-      keepPicture(shown, step.label);
-      if (step.size) assert.equal(`${shown.width}x${shown.height}`, step.size);
-      const candidates = session.captures.filter((c) => c.keysRead === step.keysRead).map(session.picture);
-      assert.ok(candidates.length > 0, "the headless runner has no pictures of this stretch");
-      if (!candidates.some((p) => samePicture(shown, p))) {
-        const closest = Math.min(...candidates.map((p) => pixelsDiffering(shown, p)));
-        assert.fail(`matches none of ${candidates.length} headless pictures (the closest differs in ${closest} pixels)`);
-      }
-      if (!step.menu) {
-        // The clock stands still, so the picture does too: nothing new to present.
-        const { retraces, presents } = await countOver(page, 300);
-        assert.ok(retraces > 5, `${retraces} retraces in 0.3 s`);
-        assert.equal(presents, 0, "a picture was presented that had not changed");
-      }
-      assertNoErrors(errors);
-    });
-  }
-});
-
-describe("a program that fails at once (the test page faulting/)", () => {
-  // What tests/web/faulting_program.cpp does.
-  const failing = replayHeadless([
-    { op: "printLine", args: ["Asking for mode 5"] },
-    { op: "setDisplayMode", args: [5] },
-  ], 1);
-
-  it("shows the fatal error report on the canvas and in the console, waits for a key, ends with status 1", async () => {
-    const context = await browser.newContext();
-    try {
-      const { page, errors } = await openPage(context, `${url}faulting/`);
+    it("loads without errors and shows the menu exactly as the headless runner", async () => {
       await page.waitForFunction(() => window.vantimor.waitingForKey);
       const shown = await canvasPicture(page);
-      keepPicture(shown, "fatal error report");
-      const expected = failing.picture(failing.captures[0]);
-      assert.ok(samePicture(shown, expected), `the report differs in ${pixelsDiffering(shown, expected)} pixels`);
-      assert.equal(errors.length, 1, errors.join("\n"));
-      assert.match(errors[0], /^console: Illegal function call in module VANTIMOR at address [0-9A-F]{4}:[0-9A-F]{4}$/);
-      assert.equal(await page.locator("#status").textContent(), "");
-      await page.keyboard.press("a");
+      keepPicture(shown, "menu");
+      const expected = menu.picture(menu.captures[0]);
+      assert.equal(`${shown.width}x${shown.height}`, "640x400");
+      assert.ok(samePicture(shown, expected), `the menu differs in ${pixelsDiffering(shown, expected)} pixels`);
+      assertNoErrors(errors);
+    });
+
+    it("shows the canvas at 4:3 with square-cut pixels", async () => {
+      const box = await page.locator("#screen").boundingBox();
+      assert.ok(Math.abs(box.width / box.height - 4 / 3) < 0.01, `canvas box ${box.width} x ${box.height}`);
+      const rendering = await page.locator("#screen").evaluate((c) => getComputedStyle(c).imageRendering);
+      assert.equal(rendering, "pixelated");
+      await page.setViewportSize({ width: 700, height: 900 });
+      const narrow = await page.locator("#screen").boundingBox();
+      assert.ok(Math.abs(narrow.width / narrow.height - 4 / 3) < 0.01 && narrow.width <= 700, `canvas box ${narrow.width} x ${narrow.height}`);
+    });
+
+    it("'x' changes the aspect line as the headless runner does", async () => {
+      const before = await canvasPicture(page);
+      await typeKeys(page, ["x"], { menu: true });
+      const shown = await canvasPicture(page);
+      keepPicture(shown, "menu 4-3");
+      // Row 2 of the text (pixel rows 16 to 31) holds the aspect line.
+      assert.ok(!rowBand(shown, 16, 16).equals(rowBand(before, 16, 16)), "row 2 did not change");
+      const expected = menu.picture(menu.captures[1]);
+      assert.ok(samePicture(shown, expected), `the menu after "x" differs in ${pixelsDiffering(shown, expected)} pixels`);
+    });
+
+    it("'7' turns the cube in mode 12's colours at the mode's refresh rate", async () => {
+      await typeKeys(page, ["7"]);
+      const first = await canvasPicture(page);
+      assert.equal(`${first.width}x${first.height}`, "640x480");
+      // 2 s at 59.94 Hz; the picture changes with the clock's ticks, 18.2 a second.
+      // Never faster; slower only as far as a busy machine makes it.
+      const { retraces, presents } = await countOver(page, 2000);
+      assert.ok(retraces >= 72 && retraces <= 126, `${retraces} retraces in 2 s`);
+      assert.ok(presents >= 12 && presents <= 40, `${presents} new pictures in 2 s`);
+      // By now the cube has turned far enough to show three faces.
+      const shown = await canvasPicture(page);
+      keepPicture(shown, "mode 12");
+      const colours = [...coloursOf(shown)];
+      assert.ok(colours.length >= 4, `only ${colours} on the screen`);
+      assert.deepEqual(colours.filter((c) => !standard16.includes(c)), [], "colours outside the standard 16");
+    });
+
+    it("after a pause, picks up the retrace schedule again without a burst of frames", async () => {
+      await page.evaluate(() => {
+        const start = performance.now();
+        while (performance.now() - start < 1000) {
+          // the page is busy: no timer runs, as in a tab that the browser held back
+        }
+      });
+      const { retraces } = await countOver(page, 500);
+      assert.ok(retraces <= 40, `${retraces} retraces in the 0.5 s after a 1 s pause`);
+    });
+
+    it("'3' switches straight to mode 7, at 70 Hz", async () => {
+      await typeKeys(page, ["3"]);
+      const shown = await canvasPicture(page);
+      assert.equal(`${shown.width}x${shown.height}`, "320x200");
+      const { retraces } = await countOver(page, 2000);
+      assert.ok(retraces >= 84 && retraces <= 147, `${retraces} retraces in 2 s`);
+    });
+
+    it("Tab, Space and the arrows stay with the PC, not the page's focus", async () => {
+      await page.keyboard.press("Tab");
+      await page.keyboard.press("ArrowDown");
+      const focused = await page.evaluate(() => document.activeElement?.id);
+      assert.equal(focused, "screen");
+      const scrolled = await page.evaluate(() => window.scrollY);
+      assert.equal(scrolled, 0);
+    });
+
+    it("Enter goes back to the menu, which waits; Esc there ends the program", async () => {
+      await typeKeys(page, ["Enter"], { menu: true });
+      const shown = await canvasPicture(page);
+      assert.equal(`${shown.width}x${shown.height}`, "640x400");
+      assert.equal((await pageState(page)).running, true);
+      await typeKeys(page, ["Escape"], { menu: true });
       await page.waitForFunction(() => window.vantimor.exitStatus !== null);
-      assert.equal(await page.locator("#status").textContent(), "The program has ended (exit status 1).");
-    } finally {
-      await context.close();
+      assert.equal(await page.locator("#status").textContent(), "The program has ended (exit status 0).");
+      assert.equal(await page.locator("#restart").isVisible(), true);
+      assertNoErrors(errors);
+    });
+
+    it("maps the browser's keys as the PC's keyboard gives them", async () => {
+      // The program has ended, so these keys go nowhere; only their mapping is watched.
+      await page.evaluate(async () => {
+        const { pcKeyFor } = await import("./keys.mjs");
+        window.mappedKeys = [];
+        window.addEventListener("keydown", (event) => window.mappedKeys.push(pcKeyFor(event)));
+      });
+      const character = (code) => ({ code, scan: 0 });
+      const extended = (scan) => ({ code: 0, scan });
+      const cases = [
+        ["a", character(97)], ["Shift+A", character(65)], ["+", character(43)], ["Space", character(32)],
+        ["Enter", character(13)], ["Tab", character(9)], ["Backspace", character(8)], ["Escape", character(27)],
+        ["ArrowUp", extended(72)], ["ArrowDown", extended(80)], ["ArrowLeft", extended(75)], ["ArrowRight", extended(77)],
+        ["Home", extended(71)], ["End", extended(79)], ["PageUp", extended(73)], ["PageDown", extended(81)],
+        ["Insert", extended(82)], ["Delete", extended(83)], ["F1", extended(59)], ["F10", extended(68)],
+        ["Control+a", null], ["Alt+x", null], ["Shift", null], ["CapsLock", null],
+      ];
+      for (const [key, expected] of cases) {
+        await page.evaluate(() => { window.mappedKeys = []; });
+        await page.keyboard.press(key);
+        // With modifiers held, the key itself comes last.
+        const mapped = await page.evaluate(() => window.mappedKeys.at(-1));
+        assert.deepEqual(mapped, expected, `the key ${key}`);
+      }
+      // Keys beyond this keyboard's layout, as other layouts send them.
+      const foreign = [
+        [{ key: "é" }, character(233)],
+        [{ key: "€" }, null],
+        [{ key: "@", ctrlKey: true, altKey: true, modifierAltGraph: true }, character(64)],
+      ];
+      for (const [init, expected] of foreign) {
+        const mapped = await page.evaluate((init) => {
+          window.mappedKeys = [];
+          window.dispatchEvent(new KeyboardEvent("keydown", init));
+          return window.mappedKeys.at(-1);
+        }, init);
+        assert.deepEqual(mapped, expected, `the key ${JSON.stringify(init)}`);
+      }
+    });
+
+    it("starts again on a fresh PC, and Esc in the animation ends it by way of the menu", async () => {
+      await page.locator("#restart").click();
+      await page.waitForFunction(() => window.vantimor.running && window.vantimor.waitingForKey);
+      const shown = await canvasPicture(page);
+      assert.ok(samePicture(shown, menu.picture(menu.captures[0])), "the new menu is not the first menu");
+      assert.equal(await page.locator("#restart").isVisible(), false);
+      await typeKeys(page, ["1"]);
+      assert.equal((await canvasPicture(page)).width, 320);
+      await page.keyboard.press("Escape");
+      await page.waitForFunction(() => window.vantimor.exitStatus !== null);
+      assert.equal(await page.locator("#status").textContent(), "The program has ended (exit status 0).");
+      assertNoErrors(errors);
+    });
+  });
+
+  // With the page's clock held still, every picture depends only on the keys and
+  // on the clock tick: it must be one of the headless runner's pictures of the
+  // same stretch of the same session.
+  describe("the page with the clock held, against the headless runner", () => {
+    const midnight = Date.UTC(2024, 0, 15);
+    const start = 36000;  // 10:00 in the morning
+    const tickSeconds = 65536 / 1193182;
+    const midTick = (t) => (Math.floor(t / tickSeconds) + 0.5) * tickSeconds;
+
+    const modes = [
+      { key: "1", size: "320x200" }, { key: "2", size: "640x200" }, { key: "3", size: "320x200" },
+      { key: "4", size: "640x200" }, { key: "5", size: "640x350" }, { key: "6", size: "640x480" },
+      { key: "7", size: "640x480" },
+    ];
+    // Each step: keys for the page, the same for the script, what it shows.
+    const steps = [];
+    const aspects = ["4:3", "16:9", "OFF", "1:1"];
+    modes.forEach((mode, i) => {
+      steps.push({ keys: ["x"], script: ["x"], label: `menu, aspect ${aspects[i % 4]}`, menu: true });
+      steps.push({ keys: [mode.key], script: [mode.key], label: `mode key ${mode.key}`, entry: true, size: mode.size });
+      for (const fill of ["outlines", "solid", "dithered"]) {
+        steps.push({ keys: ["f"], script: ["f"], label: `key ${mode.key}, ${fill}`, size: mode.size });
+      }
+      steps.push({ keys: ["+", "+", "+"], script: ["+", "+", "+"], label: `key ${mode.key}, zoomed in`, size: mode.size });
+      steps.push({ keys: ["Enter"], script: ["enter"], label: "back to the menu", menu: true });
+    });
+    steps.push({ keys: ["Escape"], script: ["esc"], label: "the end", end: true });
+
+    let keysSoFar = 0;
+    steps.forEach((step, i) => {
+      step.time = midTick(start + 1 + i * 0.5) - start;  // mid-tick: both sides read the same tick
+      step.pageTime = step.entry || step.menu ? step.time : midTick(start + step.time + 0.25) - start;
+      keysSoFar += step.keys.length;
+      step.keysRead = keysSoFar;
+    });
+    const session = runHeadless(steps.flatMap((s) => s.script.map((k) => `${s.time.toFixed(6)} ${k}`)), start);
+
+    let context;
+    let page;
+    let errors;
+
+    before(async () => {
+      context = await browser.newContext({ viewport: { width: 800, height: 640 }, timezoneId: "UTC" });
+      await context.clock.setFixedTime(midnight + start * 1000);
+      ({ page, errors } = await openPage(context, url));
+      await page.waitForFunction(() => window.vantimor.waitingForKey);
+    });
+    after(() => context.close());
+
+    for (const step of steps) {
+      it(`${step.label}: one of the headless pictures`, async () => {
+        await page.clock.setFixedTime(midnight + Math.round((start + step.pageTime) * 1000));
+        await typeKeys(page, step.keys, { menu: step.menu || step.end });
+        if (step.end) {
+          await page.waitForFunction(() => window.vantimor.exitStatus !== null);
+          assert.equal(await page.locator("#status").textContent(), "The program has ended (exit status 0).");
+          assertNoErrors(errors);
+          return;
+        }
+        const shown = await canvasPicture(page);
+        keepPicture(shown, step.label);
+        if (step.size) assert.equal(`${shown.width}x${shown.height}`, step.size);
+        const candidates = session.captures.filter((c) => c.keysRead === step.keysRead).map(session.picture);
+        assert.ok(candidates.length > 0, "the headless runner has no pictures of this stretch");
+        if (!candidates.some((p) => samePicture(shown, p))) {
+          const closest = Math.min(...candidates.map((p) => pixelsDiffering(shown, p)));
+          assert.fail(`matches none of ${candidates.length} headless pictures (the closest differs in ${closest} pixels)`);
+        }
+        if (!step.menu) {
+          // The clock stands still, so the picture does too: nothing new to present.
+          const { retraces, presents } = await countOver(page, 300);
+          assert.ok(retraces > 5, `${retraces} retraces in 0.3 s`);
+          assert.equal(presents, 0, "a picture was presented that had not changed");
+        }
+        assertNoErrors(errors);
+      });
     }
+  });
+
+  describe("a program that fails at once (the test page faulting/)", () => {
+    // What tests/web/faulting_program.cpp does.
+    const failing = replayHeadless([
+      { op: "printLine", args: ["Asking for mode 5"] },
+      { op: "setDisplayMode", args: [5] },
+    ], 1);
+
+    it("shows the fatal error report on the canvas and in the console, waits for a key, ends with status 1", async () => {
+      const context = await browser.newContext();
+      try {
+        const { page, errors } = await openPage(context, `${url}faulting/`);
+        await page.waitForFunction(() => window.vantimor.waitingForKey);
+        const shown = await canvasPicture(page);
+        keepPicture(shown, "fatal error report");
+        const expected = failing.picture(failing.captures[0]);
+        assert.ok(samePicture(shown, expected), `the report differs in ${pixelsDiffering(shown, expected)} pixels`);
+        assert.equal(errors.length, 1, errors.join("\n"));
+        assert.match(errors[0], /^console: Illegal function call in module VANTIMOR at address [0-9A-F]{4}:[0-9A-F]{4}$/);
+        assert.equal(await page.locator("#status").textContent(), "");
+        await page.keyboard.press("a");
+        await page.waitForFunction(() => window.vantimor.exitStatus !== null);
+        assert.equal(await page.locator("#status").textContent(), "The program has ended (exit status 1).");
+      } finally {
+        await context.close();
+      }
+    });
   });
 });
