@@ -7,8 +7,8 @@
 
 namespace vantimor {
 
-// A run of one row that belongs to the area being filled, and the row and run
-// it was found from (the part of that row over the parent run is known).
+// A run of one row that belongs to the area being filled, and the run of the
+// row it was found from (that part of the parent's row is known).
 struct FillSpan {
     std::int16_t y, xLeft, xRight;
     std::int16_t direction;                // +1: found below its parent, -1: above
@@ -18,6 +18,10 @@ struct FillSpan {
 struct FillWork {
     // Every span of the area, in the order found; its size is the capacity.
     std::vector<FillSpan> spans;
+    // One bit a pixel of a page, rows of whole words: set while the pixel is in
+    // a span found by the fill under way, clear between fills.
+    std::vector<std::uint64_t> visited;
+    int wordsPerRow = 0;
 };
 
 }  // namespace vantimor

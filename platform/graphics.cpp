@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "platform/fault.h"
 #include "platform/graphics_fill.h"
@@ -129,12 +130,12 @@ void enterMode(Adapter& a, int mode) {
     const ModeSpec* spec = findMode(mode);
     if (!spec) raiseFault(illegalFunctionCall);
     std::vector<std::uint8_t> pixels;
-    std::vector<FillSpan> spans;
+    FillWork fill;
     std::vector<TextCell> cells;
     try {
         if (spec->graphics) {
             pixels.assign(static_cast<std::size_t>(spec->pages) * spec->width * spec->height, 0);
-            spans.resize(spanCapacity(spec->width, spec->height));
+            fill = fillWorkFor(spec->width, spec->height);
         } else {
             cells.assign(static_cast<std::size_t>(spec->textColumns) * spec->textRows, TextCell{});
         }
@@ -143,7 +144,7 @@ void enterMode(Adapter& a, int mode) {
     }
     a.spec = spec;
     a.pixels.swap(pixels);
-    a.fill.spans.swap(spans);
+    a.fill = std::move(fill);
     if (!spec->graphics) a.cells.swap(cells);
     a.palette = entryPalette(*spec);
     a.activePage = a.visiblePage = 0;

@@ -5,13 +5,16 @@
 
 #include "platform/fault.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the byte scans take words in little-endian order");
 
 namespace vantimor::graphics {
 
 namespace {
 
-constexpr std::uint8_t found = 0x80;  // the mark of a pixel already in the area
 constexpr std::uint64_t ones = 0x0101010101010101ULL;
 constexpr std::uint64_t highBits = 0x8080808080808080ULL;
 constexpr std::uint64_t lowBits = 0x7F7F7F7F7F7F7F7FULL;
@@ -23,75 +26,133 @@ std::uint64_t load(const std::uint8_t* p) {
 }
 void store(std::uint8_t* p, std::uint64_t w) { std::memcpy(p, &w, sizeof w); }
 
-// 0x80 in each byte of v that is zero, 0 in the others (no borrow between bytes).
+// 0x80 in each byte of v that is zero, 0 in the others.
 std::uint64_t zeroBytes(std::uint64_t v) { return ~(((v & lowBits) + lowBits) | v) & highBits; }
+// Cheaper, and exact up to the first zero byte: a borrow can only flag bytes above it.
+std::uint64_t zeroBytesFromBelow(std::uint64_t v) { return (v - ones) & ~v & highBits; }
 int firstByte(std::uint64_t m) { return __builtin_ctzll(m) >> 3; }
 int lastByte(std::uint64_t m) { return (63 - __builtin_clzll(m)) >> 3; }
 
-// The pixels that end a run of the area: the border colour and those found.
 struct Stop {
     std::uint8_t border;
     std::uint64_t borderWord;
 
     explicit Stop(std::uint8_t b) : border(b), borderWord(b * ones) {}
-    bool at(std::uint8_t p) const { return p == border || (p & found) != 0; }
-    std::uint64_t in(std::uint64_t w) const { return zeroBytes(w ^ borderWord) | (w & highBits); }
 };
 
-// The first x in [from, to] that stops a run; to + 1 if none.
-int nextStop(const std::uint8_t* row, int from, int to, const Stop& stop) {
+#if defined(__SSE2__)
+__m128i borderBytes16(const std::uint8_t* p, __m128i border) {
+    return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), border);
+}
+unsigned mask16(__m128i v) { return static_cast<unsigned>(_mm_movemask_epi8(v)); }
+#endif
+
+// The first x in [from, to] of the border colour; to + 1 if none. Runs of the
+// area are long: this is where a fill spends its time.
+int nextBorder(const std::uint8_t* row, int from, int to, const Stop& stop) {
     int x = from;
+#if defined(__SSE2__)
+    const __m128i border = _mm_set1_epi8(static_cast<char>(stop.border));
+    for (; x + 64 <= to + 1; x += 64) {
+        const __m128i a = borderBytes16(row + x, border), b = borderBytes16(row + x + 16, border);
+        const __m128i c = borderBytes16(row + x + 32, border), d = borderBytes16(row + x + 48, border);
+        if (mask16(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0) continue;
+        const std::uint64_t m = mask16(a) | mask16(b) << 16 | static_cast<std::uint64_t>(mask16(c) | mask16(d) << 16) << 32;
+        return x + __builtin_ctzll(m);
+    }
+    for (; x + 16 <= to + 1; x += 16)
+        if (const unsigned m = mask16(borderBytes16(row + x, border))) return x + __builtin_ctz(m);
+#endif
     for (; x + 8 <= to + 1; x += 8)
-        if (const std::uint64_t m = stop.in(load(row + x))) return x + firstByte(m);
+        if (const std::uint64_t m = zeroBytesFromBelow(load(row + x) ^ stop.borderWord)) return x + firstByte(m);
     for (; x <= to; ++x)
-        if (stop.at(row[x])) return x;
+        if (row[x] == stop.border) return x;
     return to + 1;
 }
 
-// The first x in [from, to] that belongs to the area and is not found yet; to + 1 if none.
-int nextOpen(const std::uint8_t* row, int from, int to, const Stop& stop) {
+// The last x in [to, from] of the border colour, looking leftwards; to - 1 if none.
+int previousBorder(const std::uint8_t* row, int from, int to, const Stop& stop) {
     int x = from;
-    for (; x + 8 <= to + 1; x += 8)
-        if (const std::uint64_t m = ~stop.in(load(row + x)) & highBits) return x + firstByte(m);
-    for (; x <= to; ++x)
-        if (!stop.at(row[x])) return x;
-    return to + 1;
-}
-
-// The last x in [to, from] that stops a run, looking leftwards; to - 1 if none.
-int previousStop(const std::uint8_t* row, int from, int to, const Stop& stop) {
-    int x = from;
-    for (; x - 7 >= to; x -= 8)
-        if (const std::uint64_t m = stop.in(load(row + x - 7))) return x - 7 + lastByte(m);
+    for (; x - 7 >= to; x -= 8) {
+        const std::uint64_t w = load(row + x - 7) ^ stop.borderWord;
+        if (zeroBytesFromBelow(w)) return x - 7 + lastByte(zeroBytes(w));
+    }
     for (; x >= to; --x)
-        if (stop.at(row[x])) return x;
+        if (row[x] == stop.border) return x;
     return to - 1;
 }
 
-void markRun(std::uint8_t* row, int left, int right) {
-    int x = left;
-    for (; x + 8 <= right + 1; x += 8) store(row + x, load(row + x) | highBits);
-    for (; x <= right; ++x) row[x] |= found;
+// The first x in [from, to] not of the border colour; to + 1 if none.
+int nextNotBorder(const std::uint8_t* row, int from, int to, const Stop& stop) {
+    int x = from;
+    for (; x + 8 <= to + 1; x += 8)
+        if (const std::uint64_t m = ~zeroBytes(load(row + x) ^ stop.borderWord) & highBits) return x + firstByte(m);
+    for (; x <= to; ++x)
+        if (row[x] != stop.border) return x;
+    return to + 1;
 }
 
-void unmarkRun(std::uint8_t* row, int left, int right) {
-    int x = left;
-    for (; x + 8 <= right + 1; x += 8) store(row + x, load(row + x) & lowBits);
-    for (; x <= right; ++x) row[x] &= static_cast<std::uint8_t>(~found);
+// The visited flags of one row.
+struct VisitedRow {
+    std::uint64_t* words;
+    int width;
+
+    bool at(int x) const { return (words[x >> 6] >> (x & 63) & 1) != 0; }
+
+    // The first x >= from whose flag is clear; width if none.
+    int nextClear(int from) const {
+        const int count = (width + 63) >> 6;
+        int i = from >> 6;
+        std::uint64_t clear = ~words[i] & (~0ULL << (from & 63));
+        while (clear == 0) {
+            if (++i == count) return width;
+            clear = ~words[i];
+        }
+        return std::min(width, (i << 6) + __builtin_ctzll(clear));
+    }
+
+    // Sets (or clears) the flags of [left, right].
+    void mark(int left, int right, bool set) {
+        const int first = left >> 6, last = right >> 6;
+        const std::uint64_t head = ~0ULL << (left & 63), tail = ~0ULL >> (63 - (right & 63));
+        if (first == last) return apply(first, head & tail, set);
+        apply(first, head, set);
+        for (int i = first + 1; i < last; ++i) words[i] = set ? ~0ULL : 0;
+        apply(last, tail, set);
+    }
+
+private:
+    void apply(int i, std::uint64_t bits, bool set) {
+        if (set) words[i] |= bits;
+        else words[i] &= ~bits;
+    }
+};
+
+// The first x in [from, to] of the area and not visited; to + 1 if none. A
+// visited pixel lies in a run found whole, which ends at the border: skip it.
+int nextOpen(const std::uint8_t* row, const VisitedRow& visited, int from, int to, const Stop& stop) {
+    for (int x = from;;) {
+        x = nextNotBorder(row, x, to, stop);
+        if (x > to || !visited.at(x)) return x;
+        x = visited.nextClear(x);
+    }
 }
 
-// Span search in the manner of a scanline fill: every run is taken whole and
-// marked when it is found; a run looks at the row beyond it in full, and at
-// the row it came from only where that row is not its parent run.
+// Span search in the manner of a scanline fill. A run is taken whole when it
+// is found: it reaches from border to border (or the page's edge), so no two
+// runs found meet, and a pixel is visited exactly when its run is. A run looks
+// at the row beyond it in full, and at the row it came from only where that
+// row is not its parent run. The page is only read; the spans are the result.
 class AreaSearch {
 public:
     AreaSearch(FillWork& work, PageView page, std::uint8_t border)
-        : spans_(work.spans.data()), capacity_(work.spans.size()), page_(page), stop_(border) {}
+        : spans_(work.spans.data()), capacity_(work.spans.size()), visited_(work.visited.data()),
+          wordsPerRow_(work.wordsPerRow), page_(page), stop_(border) {}
 
     std::size_t run(int seedX, int seedY) {
         const std::uint8_t* row = rowAt(seedY);
-        const int left = previousStop(row, seedX - 1, 0, stop_) + 1;
-        const int right = nextStop(row, seedX + 1, page_.width - 1, stop_) - 1;
+        const int left = previousBorder(row, seedX - 1, 0, stop_) + 1;
+        const int right = nextBorder(row, seedX + 1, page_.width - 1, stop_) - 1;
         add(seedY, left, right, 1, right + 1, right);
         for (std::size_t i = 0; i < count_; ++i) {
             const FillSpan s = spans_[i];
@@ -99,57 +160,79 @@ public:
             scan(s.y - s.direction, s.xLeft, std::min<int>(s.xRight, s.parentLeft - 1), -s.direction, s);
             scan(s.y - s.direction, std::max<int>(s.xLeft, s.parentRight + 1), s.xRight, -s.direction, s);
         }
+        forget();
         return count_;
     }
 
 private:
-    std::uint8_t* rowAt(int y) const { return page_.pixels + static_cast<std::size_t>(y) * page_.width; }
+    const std::uint8_t* rowAt(int y) const { return page_.pixels + static_cast<std::size_t>(y) * page_.width; }
+    VisitedRow visitedAt(int y) const {
+        return {visited_ + static_cast<std::size_t>(y) * wordsPerRow_, page_.width};
+    }
 
     void scan(int y, int from, int to, int direction, const FillSpan& parent) {
         if (y < 0 || y >= page_.height || from > to) return;
         const std::uint8_t* row = rowAt(y);
-        for (int x = nextOpen(row, from, to, stop_); x <= to; ) {
-            const int left = x == from ? previousStop(row, x - 1, 0, stop_) + 1 : x;
-            const int right = nextStop(row, x + 1, page_.width - 1, stop_) - 1;
+        const VisitedRow visited = visitedAt(y);
+        for (int x = nextOpen(row, visited, from, to, stop_); x <= to;) {
+            // Left of a pixel found past `from` lies the border: its run starts there.
+            const int left = x == from ? previousBorder(row, x - 1, 0, stop_) + 1 : x;
+            const int right = nextBorder(row, x + 1, page_.width - 1, stop_) - 1;
             add(y, left, right, direction, parent.xLeft, parent.xRight);
-            x = nextOpen(row, right + 2, to, stop_);
+            x = nextOpen(row, visited, right + 2, to, stop_);
         }
     }
 
     void add(int y, int left, int right, int direction, int parentLeft, int parentRight) {
-        if (count_ == capacity_) giveUp();
+        if (count_ == capacity_) {
+            forget();
+            raiseFault(outOfMemory);
+        }
         spans_[count_++] = FillSpan{static_cast<std::int16_t>(y), static_cast<std::int16_t>(left),
                                     static_cast<std::int16_t>(right), static_cast<std::int16_t>(direction),
                                     static_cast<std::int16_t>(parentLeft), static_cast<std::int16_t>(parentRight)};
-        markRun(rowAt(y), left, right);
+        visitedAt(y).mark(left, right, true);
     }
 
-    [[noreturn]] void giveUp() {
-        for (std::size_t i = 0; i < count_; ++i) unmarkRun(rowAt(spans_[i].y), spans_[i].xLeft, spans_[i].xRight);
-        raiseFault(outOfMemory);
+    // Clears the flags of the spans found, for the next fill.
+    void forget() {
+        for (std::size_t i = 0; i < count_; ++i) visitedAt(spans_[i].y).mark(spans_[i].xLeft, spans_[i].xRight, false);
     }
 
     FillSpan* spans_;
     std::size_t capacity_;
     std::size_t count_ = 0;
+    std::uint64_t* visited_;
+    int wordsPerRow_;
     PageView page_;
     Stop stop_;
 };
 
 // The pattern repeats every 8 pixels: one word, turned to the run's first
-// pixel, covers the run 8 pixels at a time.
+// pixel, laid out eight times, covers the run 64 pixels at a time.
 void paintPattern(std::uint8_t* row, int left, int right, std::uint64_t pattern) {
     const int phase = 8 * (left & 7);
-    std::uint64_t w = phase ? (pattern >> phase) | (pattern << (64 - phase)) : pattern;
-    int x = left;
-    for (; x + 8 <= right + 1; x += 8) store(row + x, w);
-    for (; x <= right; ++x, w >>= 8) row[x] = static_cast<std::uint8_t>(w);
+    const std::uint64_t w = phase ? (pattern >> phase) | (pattern << (64 - phase)) : pattern;
+    std::uint8_t line[64];
+    for (int i = 0; i < 64; i += 8) store(line + i, w);
+    std::uint8_t* at = row + left;
+    std::size_t count = static_cast<std::size_t>(right - left + 1);
+    for (; count >= sizeof line; count -= sizeof line, at += sizeof line) std::memcpy(at, line, sizeof line);
+    std::memcpy(at, line, count);
 }
 
 }  // namespace
 
 std::size_t spanCapacity(int width, int height) {
     return static_cast<std::size_t>(height) * ((width + 1) / 2);
+}
+
+FillWork fillWorkFor(int width, int height) {
+    FillWork work;
+    work.spans.resize(spanCapacity(width, height));
+    work.wordsPerRow = (width + 63) / 64;
+    work.visited.assign(static_cast<std::size_t>(work.wordsPerRow) * height, 0);
+    return work;
 }
 
 void fillSolid(FillWork& work, PageView page, int seedX, int seedY, std::uint8_t border, std::uint8_t colour) {

@@ -1,6 +1,5 @@
-// The flood and tile fills' search for their area: span by span, without
-// recursion, in the work space of the mode. While it runs, the area's pixels
-// carry a mark in bit 7 (colours never use it); painting the spans replaces it.
+// The flood and tile fills: their area is searched span by span, without
+// recursion, in the work space of the mode, and then painted run by run.
 #pragma once
 
 #include <array>
@@ -14,6 +13,8 @@ namespace vantimor::graphics {
 
 // The most spans an area of the page can have: no two runs of a row touch.
 std::size_t spanCapacity(int width, int height);
+// The work space for fills on pages of that size.
+FillWork fillWorkFor(int width, int height);
 
 // The tile as pixel values: for each tile row, byte k of the word is the
 // value of the pixels with x mod 8 = k.
@@ -23,7 +24,7 @@ struct TilePattern {
 };
 
 // The 4-connected area of pixels not of the border colour around the seed (on
-// the page, not of the border colour) painted in one colour or with the tile
+// the page, not of the border colour) painted in one colour, or with the tile
 // anchored at the page's top-left pixel. Raises "Out of memory", with the
 // page unchanged, when the area has more spans than the work space holds.
 void fillSolid(FillWork& work, PageView page, int seedX, int seedY, std::uint8_t border, std::uint8_t colour);

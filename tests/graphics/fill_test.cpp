@@ -245,7 +245,7 @@ TEST(Fills, CoverExactlyTheFourConnectedAreaOfRandomPages) {
     std::mt19937_64 random(1234);
     const std::pair<int, int> sizes[] = {{37, 23}, {64, 48}, {320, 200}, {1, 1}, {1, 17}, {29, 1}, {9, 9}};
     for (const auto& [w, h] : sizes) {
-        FillWork work{std::vector<FillSpan>(spanCapacity(w, h))};
+        FillWork work = fillWorkFor(w, h);
         for (double share : {0.05, 0.3, 0.4, 0.45, 0.55}) {
             for (int trial = 0; trial < 12; ++trial) {
                 SCOPED_TRACE(::testing::Message() << w << " x " << h << ", border share " << share << ", trial " << trial);
@@ -293,7 +293,7 @@ TEST(Fills, ACombOfManySpansIsFilledWhole) {
         for (int x = 0; x < 640; ++x) ASSERT_EQ(at(a, x, y), (x % 2 && y % 2) ? 15 : 3) << "(" << x << ", " << y << ")";
 }
 
-TEST(Fills, RunningOutOfWorkSpaceIsOutOfMemoryAndLeavesThePage) {
+TEST(Fills, RunningOutOfWorkSpaceIsOutOfMemoryAndLeavesThePageAsItWas) {
     Adapter a;
     enterMode(a, 1);
     for (int x = 1; x < 320; x += 2) drawLine(a, x, 1, x, 199, 3);  // a comb: 160 spans a row

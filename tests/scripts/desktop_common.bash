@@ -1,0 +1,116 @@
+# Shared by the desktop_*.sh tests (sourced, not run): an X server of the
+# test's own (Xvfb), the vantimor window in it, keys typed with xdotool and
+# screenshots taken with xwd.
+set -euo pipefail
+build=${VANTIMOR_BUILD_DIR:?set VANTIMOR_BUILD_DIR to the build directory}
+vantimor="$build/vantimor"
+headless="$build/vantimor-headless"
+test_name=$(basename "$0" .sh)
+work=$(mktemp -d)
+xvfb_pid=""
+vantimor_pid=""
+
+fail() { echo "FAIL $test_name: $*"; exit 1; }
+
+cleanup() {
+  if [[ -n $vantimor_pid ]] && kill -0 "$vantimor_pid" 2>/dev/null; then kill -KILL "$vantimor_pid"; fi
+  if [[ -n $xvfb_pid ]]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+  if [[ -n ${DESKTOP_TEST_KEEP:-} ]]; then echo "kept $work"; else rm -rf "$work"; fi
+}
+trap cleanup EXIT
+
+# Skips the test (exit 0) when the X tools are missing; fails when the rest is.
+need_x_tools() {
+  local tool
+  for tool in Xvfb xdotool; do
+    command -v "$tool" >/dev/null || { echo "SKIP $test_name: $tool is not installed"; exit 0; }
+  done
+  for tool in xwd convert compare; do
+    command -v "$tool" >/dev/null || fail "$tool is not installed (x11-apps, imagemagick)"
+  done
+  [[ -x $vantimor ]] || fail "no $vantimor: build the target vantimor"
+}
+
+# An Xvfb on a free display number of its own choosing (-displayfd).
+start_x() {
+  Xvfb -displayfd 3 -screen 0 "${1:-1600x1200x24}" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  local i
+  for ((i = 0; i < 100; i++)); do
+    [[ -s $work/display ]] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    sleep 0.1
+  done
+  [[ -s $work/display ]] || fail "Xvfb gave no display number"
+  export DISPLAY=":$(head -n 1 "$work/display")"
+}
+
+# Starts vantimor (keys from the window: standard input is /dev/null) and
+# waits for its window: sets vantimor_pid and wid.
+start_vantimor() {
+  "$vantimor" </dev/null >"$work/stdout" 2>"$work/stderr" &
+  vantimor_pid=$!
+  wid=$(timeout 10 xdotool search --sync --all --pid "$vantimor_pid" --name '^vantimor$' | head -n 1) ||
+    fail "no vantimor window: $(cat "$work/stderr")"
+  [[ -n $wid ]] || fail "no vantimor window"
+  timeout 10 xdotool windowfocus --sync "$wid" || fail "cannot focus the window"
+}
+
+# Waits for vantimor to end; fails unless its exit status is $1.
+expect_exit() {
+  local want=$1 status=0 i
+  for ((i = 0; i < 100; i++)); do
+    kill -0 "$vantimor_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$vantimor_pid" 2>/dev/null && fail "vantimor did not end"
+  wait "$vantimor_pid" || status=$?
+  vantimor_pid=""
+  ((status == want)) || fail "exit status $status, wanted $want; stderr: $(cat "$work/stderr")"
+}
+
+alive() { kill -0 "$vantimor_pid" 2>/dev/null || fail "vantimor ended: $(cat "$work/stderr")"; }
+
+# shot NAME: the window's picture as $work/NAME.png.
+shot() {
+  xwd -silent -id "$wid" >"$work/$1.xwd" || fail "xwd of the window failed"
+  convert "$work/$1.xwd" "$work/$1.png"
+  rm -f "$work/$1.xwd"
+}
+
+# differing A B: how many pixels differ between two pictures of one size.
+differing() { compare -metric AE -fuzz 6% "$1" "$2" null: 2>&1 | cut -d' ' -f1 || true; }
+
+# shot_after_change NAME PREVIOUS: waits (up to 5 s) for the window to differ
+# from the picture PREVIOUS, then takes NAME.
+shot_after_change() {
+  local i
+  for ((i = 0; i < 50; i++)); do
+    shot "$1"
+    (($(differing "$work/$1.png" "$work/$2.png") > 0)) && return 0
+    sleep 0.1
+  done
+  fail "the window did not change from $2"
+}
+
+# monitor NAME WIDTH HEIGHT: the window's picture sampled back to the mode's
+# own pixels (the middle of each, where the scaling does not blend).
+monitor() { convert "$work/$1.png" -sample "${2}x${3}!" "$work/$1-mode.png"; }
+
+# colours FILE: its colours, one "rrggbb" a line.
+colours() {
+  convert "$1" -depth 8 -format %c histogram:info:- | grep -o '#[0-9A-Fa-f]\{6\}' | tr -d '#' |
+    tr 'A-F' 'a-f' | sort -u
+}
+
+# headless_capture NAME UNTIL KEYS...: the last capture of a headless run of
+# the demo with those key lines, as $work/ref-NAME.png; all of them in
+# $work/ref-NAME/.
+headless_capture() {
+  local name=ref-$1 until=$2
+  shift 2
+  printf '%s\n' "$@" >"$work/$name.keys"
+  "$headless" run --keys "$work/$name.keys" --until "$until" --frames "$work/$name" >/dev/null ||
+    fail "vantimor-headless run for $name failed"
+  cp "$work/$name/$(ls "$work/$name" | sort | tail -n 1)" "$work/$name.png"
+}
