@@ -148,15 +148,19 @@ std::string formatSingleMagnitude(float magnitude) {
     if (exponent >= 0 && exponent < 7) {
         std::string out = digits.substr(0, std::min(n, exponent + 1));
         if (n < exponent + 1) out.append(exponent + 1 - n, '0');
-        if (n > exponent + 1) out += "." + digits.substr(exponent + 1);
+        if (n > exponent + 1) out.append(".").append(digits, exponent + 1);
         return out;
     }
-    if (exponent < 0 && -exponent - 1 + n <= 7) return "." + std::string(-exponent - 1, '0') + digits;
+    if (exponent < 0 && -exponent - 1 + n <= 7) {
+        std::string out = ".";
+        out.append(-exponent - 1, '0');
+        return out.append(digits);
+    }
 
     std::string out = digits.substr(0, 1);
-    if (n > 1) out += "." + digits.substr(1);
+    if (n > 1) out.append(".").append(digits, 1);
     std::snprintf(buffer, sizeof buffer, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
-    return out + buffer;
+    return out.append(buffer);
 }
 
 std::string formatSingle(double value) {
@@ -164,7 +168,8 @@ std::string formatSingle(double value) {
     float single = toSingle(value);
     if (std::isinf(single)) single = std::copysign(std::numeric_limits<float>::max(), single);
     if (single == 0.0f) return " 0 ";
-    return (single < 0 ? "-" : " ") + formatSingleMagnitude(std::fabs(single)) + " ";
+    std::string out = single < 0 ? "-" : " ";
+    return out.append(formatSingleMagnitude(std::fabs(single))).append(" ");
 }
 
 }  // namespace
