@@ -2,6 +2,7 @@
 # The web page in a real browser: builds it (scripts/web.sh --build-only), then checks it
 # in Debian's chromium against the headless runner's pictures (tests/web/browser_test.mjs).
 # Needs VANTIMOR_BUILD_DIR (a native build with vantimor-headless) and VANTIMOR_SOURCE_DIR.
+# Without the web tools it is skipped: exit status 77, which ctest reports as a skip.
 set -euo pipefail
 source_dir=${VANTIMOR_SOURCE_DIR:?VANTIMOR_SOURCE_DIR is not set}
 build_dir=${VANTIMOR_BUILD_DIR:?VANTIMOR_BUILD_DIR is not set}
@@ -9,7 +10,7 @@ build_dir=${VANTIMOR_BUILD_DIR:?VANTIMOR_BUILD_DIR is not set}
 for tool in chromium emcc node npm; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "SKIP: $tool is not installed (scripts/setup.sh --test installs it)"
-    exit 0
+    exit 77
   fi
 done
 headless=$build_dir/vantimor-headless
