@@ -20,7 +20,10 @@ test_packages=(
 
 case "${1:-}" in
   "") wanted=("${build_packages[@]}") ;;
-  --test) wanted=("${build_packages[@]}" "${test_packages[@]}") ;;
+  --test)
+    wanted=("${build_packages[@]}" "${test_packages[@]}")
+    # npm fetches the browser test's driver; a Node.js from outside Debian brings its own.
+    command -v npm >/dev/null 2>&1 || wanted+=(npm) ;;
   -h|--help) sed -n '2,4p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
   *) echo "setup.sh: unknown option '$1' (try --help)" >&2; exit 2 ;;
 esac
