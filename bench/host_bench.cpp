@@ -1,0 +1,88 @@
+// The host's work for each frame shown: the visible page as RGB for a capture
+// (platform/render), as 32-bit pixels for the window (desktop/screen), and
+// scaled to a 1280 x 960 window (desktop/resample). Each against a memset of
+// the picture it writes.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "bench/floor.h"
+#include "desktop/layout.h"
+#include "desktop/resample.h"
+#include "desktop/screen.h"
+#include "platform/graphics.h"
+#include "platform/render.h"
+
+namespace vantimor::bench {
+
+namespace {
+
+constexpr desktop::Size window{1280, 960};
+
+// A page of the mode with a filled box in the middle, like a frame of the cube.
+Adapter pictureIn(int mode) {
+    Adapter a;
+    graphics::enterMode(a, mode);
+    const int w = a.spec->width, h = a.spec->height;
+    graphics::fillBox(a, w / 4, h / 4, 3 * w / 4, 3 * h / 4, a.spec->topColour);
+    return a;
+}
+
+double memsetFloor(std::size_t bytes) {
+    std::vector<std::uint8_t> out(bytes);
+    return floorSeconds([&] { std::memset(out.data(), 0, out.size()); });
+}
+
+void RenderRgb(benchmark::State& state) {
+    const Adapter a = pictureIn(static_cast<int>(state.range(0)));
+    RgbImage image;
+    const LoopClock clock;
+    for (auto _ : state) {
+        renderScreen(a, image);
+        benchmark::ClobberMemory();
+    }
+    const double spent = clock.seconds();
+    reportFloor(state, spent, memsetFloor(image.rgb.size()));
+}
+
+// A changed page each time, so that the watch converts it.
+void WindowPicture(benchmark::State& state) {
+    Adapter a = pictureIn(static_cast<int>(state.range(0)));
+    desktop::ScreenWatch watch;
+    desktop::ScreenPicture picture;
+    std::uint8_t* corner = pagePixels(a, a.visiblePage);
+    const LoopClock clock;
+    for (auto _ : state) {
+        *corner ^= 1;
+        benchmark::DoNotOptimize(watch.look(a, picture));
+    }
+    const double spent = clock.seconds();
+    reportFloor(state, spent, memsetFloor(picture.pixels.size() * sizeof(std::uint32_t)));
+}
+
+void ScaleToWindow(benchmark::State& state) {
+    const Adapter a = pictureIn(static_cast<int>(state.range(0)));
+    desktop::ScreenWatch watch;
+    desktop::ScreenPicture picture;
+    watch.look(a, picture);
+    const desktop::SharpScale scale = desktop::sharpScale({picture.width, picture.height}, window);
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(window.width) * window.height);
+    desktop::Resampler resampler;
+    const LoopClock clock;
+    for (auto _ : state) {
+        resampler.scale({picture.pixels.data(), picture.width, picture.height}, scale, {out.data(), window.width});
+        benchmark::ClobberMemory();
+    }
+    const double spent = clock.seconds();
+    const std::size_t written = static_cast<std::size_t>(scale.target.width) * scale.target.height;
+    reportFloor(state, spent, memsetFloor(written * sizeof(std::uint32_t)));
+}
+
+}  // namespace
+
+BENCHMARK(RenderRgb)->Arg(12)->Arg(9)->Arg(7)->ArgName("mode");
+BENCHMARK(WindowPicture)->Arg(12)->Arg(9)->Arg(7)->ArgName("mode");
+BENCHMARK(ScaleToWindow)->Arg(12)->Arg(9)->Arg(7)->ArgName("mode");
+
+}  // namespace vantimor::bench
