@@ -107,10 +107,18 @@ restartButton.addEventListener("click", () => {
   restart();
 });
 
+// In full screen a short Esc stays the PC's key where the browser lets the page
+// keep it (Chromium: holding Esc leaves full screen).
+function enterFullscreen() {
+  monitor.requestFullscreen?.().then(
+    () => navigator.keyboard?.lock?.(["Escape"]).catch(() => {}),
+    (error) => console.warn(`No full screen: ${error.message}`));
+}
+
 fullscreenButton.addEventListener("click", () => {
   fullscreenButton.blur();
   if (document.fullscreenElement) document.exitFullscreen();
-  else monitor.requestFullscreen?.().catch((error) => console.warn(`No full screen: ${error.message}`));
+  else enterFullscreen();
   canvas.focus();
 });
 

@@ -118,6 +118,8 @@ function keepPicture(picture, label) {
 async function launchBrowser() {
   return chromium.launch({
     executablePath: browserPath,
+    // Chromium's sandbox refuses to run as root; everyone else keeps it.
+    chromiumSandbox: process.getuid() !== 0,
     args: ["--disable-gpu", "--disable-background-networking", "--disable-component-update", "--no-first-run"],
   });
 }
@@ -277,6 +279,23 @@ describe("the web page", () => {
       assert.ok(retraces >= 84 && retraces <= 147, `${retraces} retraces in 2 s`);
     });
 
+    it("the full screen button shows the monitor alone, at 4:3, and the keys still reach the PC", async () => {
+      await page.locator("#fullscreen").click();
+      await page.waitForFunction(() => document.fullscreenElement !== null);
+      assert.equal(await page.evaluate(() => document.fullscreenElement.id), "monitor");
+      assert.equal(await page.evaluate(() => document.activeElement?.id), "screen");
+      const viewport = await page.evaluate(() => ({ width: innerWidth, height: innerHeight }));
+      const box = await page.locator("#screen").boundingBox();
+      assert.ok(Math.abs(box.width / box.height - 4 / 3) < 0.01, `canvas box ${box.width} x ${box.height}`);
+      assert.ok(Math.abs(Math.min(viewport.width, (viewport.height * 4) / 3) - box.width) < 1,
+        `canvas box ${box.width} x ${box.height} in ${viewport.width} x ${viewport.height}`);
+      const { keysTaken } = await pageState(page);
+      await typeKeys(page, ["f"]);
+      assert.equal((await pageState(page)).keysTaken, keysTaken + 1);
+      await page.evaluate(() => document.exitFullscreen());
+      await page.waitForFunction(() => document.fullscreenElement === null);
+    });
+
     it("Tab, Space and the arrows stay with the PC, not the page's focus", async () => {
       await page.keyboard.press("Tab");
       await page.keyboard.press("ArrowDown");
@@ -313,6 +332,7 @@ describe("the web page", () => {
         ["ArrowUp", extended(72)], ["ArrowDown", extended(80)], ["ArrowLeft", extended(75)], ["ArrowRight", extended(77)],
         ["Home", extended(71)], ["End", extended(79)], ["PageUp", extended(73)], ["PageDown", extended(81)],
         ["Insert", extended(82)], ["Delete", extended(83)], ["F1", extended(59)], ["F10", extended(68)],
+        ["F11", extended(133)], ["F12", extended(134)],
         ["Control+a", null], ["Alt+x", null], ["Shift", null], ["CapsLock", null],
       ];
       for (const [key, expected] of cases) {
