@@ -10,7 +10,6 @@
 #include <string>
 #include <string_view>
 
-#include "app/vantimor.h"
 #include "desktop/keys.h"
 
 namespace vantimor::desktop {
@@ -213,7 +212,7 @@ void DesktopHost::noteConsumedKeys(const EmulatedPc& pc) {
     }
 }
 
-int runDesktop() {
+int runDesktop(const std::function<void(Display&, Console&)>& program) {
     SDL_SetHintWithPriority(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2", SDL_HINT_DEFAULT);
     const auto noDisplay = [](const std::string& why) {
         std::fprintf(stderr,
@@ -236,6 +235,7 @@ int runDesktop() {
         return noDisplay(error);
     }
     TimingLog log = TimingLog::fromEnvironment();
+    log.note("path", window->path().c_str());
     SDL_StartTextInput();
     HostSettings settings;
     settings.keysFromInput = isRedirected(0);
@@ -244,7 +244,7 @@ int runDesktop() {
     {
         DesktopHost host(*window, log, settings);
         EmulatedPc pc(host);
-        status = runProgram(pc, pc, pc, runVantimor);
+        status = runProgram(pc, pc, pc, program);
     }
     window.reset();
     SDL_Quit();

@@ -3,6 +3,7 @@
 // input), and shows its screen in the window.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -59,7 +60,7 @@ private:
     bool shownDue_ = false;
 };
 
-// Runs the demo in a window; the process's exit status.
-int runDesktop();
+// Runs a program (the demo, or a test's) in a window; the process's exit status.
+int runDesktop(const std::function<void(Display&, Console&)>& program);
 
 }  // namespace vantimor::desktop

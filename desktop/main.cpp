@@ -1,6 +1,7 @@
 // vantimor: the demo in a desktop window.
 #include <iostream>
 
+#include "app/vantimor.h"
 #include "desktop/host.h"
 #include "desktop/options.h"
 
@@ -11,5 +12,5 @@
 int main(int argc, char** argv) {
     if (const auto status = vantimor::desktop::readCommandLine(argc, argv, VANTIMOR_VERSION, std::cout, std::cerr))
         return *status;
-    return vantimor::desktop::runDesktop();
+    return vantimor::desktop::runDesktop(vantimor::runVantimor);
 }

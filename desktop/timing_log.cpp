@@ -12,12 +12,12 @@ TimingLog TimingLog::fromEnvironment() {
     return log;
 }
 
-void TimingLog::note(const char* event) {
+void TimingLog::note(const char* event, const char* detail) {
     if (!file_) return;
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    std::fprintf(file_.get(), "%s %lld.%06ld\n", event, static_cast<long long>(now.tv_sec),
-                 now.tv_nsec / 1000);
+    std::fprintf(file_.get(), "%s %lld.%06ld%s%s\n", event, static_cast<long long>(now.tv_sec),
+                 now.tv_nsec / 1000, detail ? " " : "", detail ? detail : "");
 }
 
 }  // namespace vantimor::desktop

@@ -1,5 +1,6 @@
-// A record of the window's timing for measuring it (desktop/measure.sh): one
-// line an event, "<event> <seconds>", seconds of the host's real-time clock.
+// A record of the window's timing for measuring it (scripts/measure-desktop.sh):
+// one line an event, "<event> <seconds>[ <detail>]", seconds of the host's
+// real-time clock.
 // Written only when VANTIMOR_TIMING_LOG names a file; it changes nothing the
 // program does. No SDL here.
 #pragma once
@@ -16,11 +17,11 @@ public:
     static TimingLog fromEnvironment();
 
     bool active() const { return file_ != nullptr; }
-    // Events: "retrace" (a wait for the retrace returns), "present" (a new
+    // Events: "path" (how pictures reach the screen, as detail), "retrace" (a wait for the retrace returns), "present" (a new
     // picture reaches the window), "key" (a key from the window reaches the
     // PC), "consumed" (the program took the waiting keys), "shown" (the first
     // picture drawn after the program took them reaches the window).
-    void note(const char* event);
+    void note(const char* event, const char* detail = nullptr);
 
 private:
     struct Close {

@@ -128,6 +128,31 @@ TEST_F(DesktopHostTest, ClosingTheWindowDuringTheFatalReportStillFails) {
     EXPECT_EQ(status, 1);
 }
 
+TEST_F(DesktopHostTest, TheProgramsWayOfEndingGivesTheExitStatus) {
+    struct Case {
+        const char* name;
+        void (*program)(Display&, Console&);
+        int status;
+    };
+    const Case cases[] = {
+        {"endProgram", [](Display&, Console& c) { c.endProgram(); }, 0},
+        {"returning", [](Display&, Console&) {}, 0},
+        {"the fill-leak guard's stop",
+         [](Display& d, Console& c) {
+             d.setDisplayMode(12);
+             c.endProgram(Outcome::faultFound);
+         },
+         1},
+        {"a fault, redirected (no wait)", [](Display& d, Console&) { d.setPages(0, 2); }, 1},
+    };
+    for (const Case& c : cases) {
+        DesktopHost redirected(*window, log, HostSettings{false, true});
+        EmulatedPc fresh(redirected);
+        EXPECT_EQ(runProgram(fresh, fresh, fresh, c.program), c.status) << c.name;
+        EXPECT_EQ(fresh.adapter().spec->mode, 0) << c.name << ": the display is given back in text mode";
+    }
+}
+
 TEST_F(DesktopHostTest, TheWindowShowsTheScreenAt4By3) {
     pc->setDisplayMode(2);  // 640 x 200: tall pixels
     pc->setPaletteEntry(1, 15);

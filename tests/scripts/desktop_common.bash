@@ -19,11 +19,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Skips the test (exit 0) when the X tools are missing; fails when the rest is.
+# Skips the test (exit 77, a skip for ctest) when the X tools are missing; fails when the rest is.
 need_x_tools() {
   local tool
   for tool in Xvfb xdotool; do
-    command -v "$tool" >/dev/null || { echo "SKIP $test_name: $tool is not installed"; exit 0; }
+    command -v "$tool" >/dev/null || { echo "SKIP $test_name: $tool is not installed"; exit 77; }
   done
   for tool in xwd convert compare; do
     command -v "$tool" >/dev/null || fail "$tool is not installed (x11-apps, imagemagick)"
@@ -45,10 +45,12 @@ start_x() {
   export DISPLAY=":$(head -n 1 "$work/display")"
 }
 
-# Starts vantimor (keys from the window: standard input is /dev/null) and
-# waits for its window: sets vantimor_pid and wid.
+# start_vantimor [EXECUTABLE]: starts vantimor, or another program of the
+# desktop host, and waits for its window: sets vantimor_pid and wid. Neither
+# input nor output is redirected (/dev/null is not), so keys come from the
+# window and the fatal error report waits for one.
 start_vantimor() {
-  "$vantimor" </dev/null >"$work/stdout" 2>"$work/stderr" &
+  "${1:-$vantimor}" </dev/null >/dev/null 2>"$work/stderr" &
   vantimor_pid=$!
   wid=$(timeout 10 xdotool search --sync --all --pid "$vantimor_pid" --name '^vantimor$' | head -n 1) ||
     fail "no vantimor window: $(cat "$work/stderr")"
@@ -65,8 +67,40 @@ expect_exit() {
   done
   kill -0 "$vantimor_pid" 2>/dev/null && fail "vantimor did not end"
   wait "$vantimor_pid" || status=$?
-  vantimor_pid=""
   ((status == want)) || fail "exit status $status, wanted $want; stderr: $(cat "$work/stderr")"
+  expect_nothing_left
+  vantimor_pid=""
+}
+
+# No window of the ended vantimor is left (the X server may take a moment
+# to see the connection close).
+expect_nothing_left() {
+  local i
+  for ((i = 0; i < 20; i++)); do
+    [[ -z $(xdotool search --name '^vantimor$' 2>/dev/null) ]] && return 0
+    sleep 0.05
+  done
+  fail "a vantimor window is still there after the process ended"
+}
+
+# close_window: what a window manager's close button does (WM_DELETE_WINDOW).
+close_window() { "$build/close-window" "$wid" || fail "close-window $wid failed"; }
+
+# Skips the test when the helper that closes windows was not built (no Xlib).
+need_close_window() {
+  [[ -x $build/close-window ]] || { echo "SKIP $test_name: close-window was not built (no Xlib)"; exit 77; }
+}
+
+# wait_for_stderr TEXT: waits (up to 10 s) until vantimor has written TEXT on
+# standard error.
+wait_for_stderr() {
+  local i
+  for ((i = 0; i < 100; i++)); do
+    grep -qF -- "$1" "$work/stderr" && return 0
+    alive
+    sleep 0.1
+  done
+  fail "no \"$1\" on standard error: $(cat "$work/stderr")"
 }
 
 alive() { kill -0 "$vantimor_pid" 2>/dev/null || fail "vantimor ended: $(cat "$work/stderr")"; }

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# vantimor's command line and a start without a display: --help and --version
+# answer with status 0, any argument is refused with status 2, and without a
+# display the message names vantimor-headless and the status is 1.
+set -euo pipefail
+build=${VANTIMOR_BUILD_DIR:?set VANTIMOR_BUILD_DIR to the build directory}
+vantimor="$build/vantimor"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL desktop_usage: $*"; exit 1; }
+[[ -x $vantimor ]] || fail "no $vantimor: build the target vantimor"
+
+# run WANT ARGS...: runs vantimor (never with a display) and checks its status.
+run() {
+  local want=$1 status=0
+  shift
+  env -u DISPLAY -u WAYLAND_DISPLAY "$@" </dev/null >"$work/out" 2>"$work/err" || status=$?
+  ((status == want)) || fail "'$*' ended with $status, wanted $want: $(cat "$work/err")"
+}
+
+run 0 "$vantimor" --help
+grep -q "vantimor-headless" "$work/out" || fail "--help does not name vantimor-headless"
+grep -q "Alt+Enter" "$work/out" || fail "--help does not tell the fullscreen key"
+[[ ! -s $work/err ]] || fail "--help wrote on standard error"
+
+run 0 "$vantimor" --version
+grep -Eq '^vantimor [0-9]+\.[0-9]+\.[0-9]+$' "$work/out" || fail "--version says: $(cat "$work/out")"
+
+for args in "7" "--fullscreen" "-x" "--helpme" "-- 7"; do
+  # shellcheck disable=SC2086
+  run 2 "$vantimor" $args
+  grep -q "takes no arguments" "$work/err" || fail "'$args': no clear message: $(cat "$work/err")"
+  [[ ! -s $work/out ]] || fail "'$args' wrote on standard output"
+done
+
+# No display: SDL's X11 driver asked for by name, and (where no DRM device
+# could give a console display) whatever SDL finds.
+cases=("SDL_VIDEODRIVER=x11")
+compgen -G "/dev/dri/card*" >/dev/null || cases+=("-u SDL_VIDEODRIVER")
+for c in "${cases[@]}"; do
+  # shellcheck disable=SC2086
+  run 1 env $c "$vantimor"
+  grep -q "no display" "$work/err" || fail "$c: the message does not say that there is no display"
+  grep -q "vantimor-headless" "$work/err" || fail "$c: the message does not name vantimor-headless"
+done
+echo "PASS desktop_usage"
