@@ -91,7 +91,7 @@ std::size_t pixelIndex(const ModeSpec& spec, PixelPoint p) {
 
 // A rounded long double as a double, out of range meaning infinite.
 double wholePixels(long double v) {
-    const long double r = std::nearbyint(v);
+    const long double r = std::rint(v);  // to nearest, ties to even: the rounding mode is never changed
     if (r > DBL_MAX) return HUGE_VAL;
     if (r < -DBL_MAX) return -HUGE_VAL;
     return static_cast<double>(r);
@@ -195,7 +195,7 @@ int reduceColour(const ModeSpec& spec, int colour) {
 
 PixelPoint toPixel(const Adapter& a, Number x, Number y) {
     const WorldWindow& w = a.window;
-    if (!w.set) return {std::nearbyint(x.value), std::nearbyint(y.value)};
+    if (!w.set) return {std::rint(x.value), std::rint(y.value)};
     const long double column = ((x.value - w.xmin) * (a.spec->width - 1)) / (w.xmax - w.xmin);
     const long double row = ((y.value - w.ymin) * (a.spec->height - 1)) / (w.ymax - w.ymin);
     return {wholePixels(column), wholePixels(row)};

@@ -111,20 +111,16 @@ struct VisitedRow {
         return std::min(width, (i << 6) + __builtin_ctzll(clear));
     }
 
-    // Sets (or clears) the flags of [left, right].
+    // Sets (or clears) the flags of [left, right]. A run spans a few words:
+    // word by word, each with its mask, rather than a call to memset.
     void mark(int left, int right, bool set) {
         const int first = left >> 6, last = right >> 6;
         const std::uint64_t head = ~0ULL << (left & 63), tail = ~0ULL >> (63 - (right & 63));
-        if (first == last) return apply(first, head & tail, set);
-        apply(first, head, set);
-        for (int i = first + 1; i < last; ++i) words[i] = set ? ~0ULL : 0;
-        apply(last, tail, set);
-    }
-
-private:
-    void apply(int i, std::uint64_t bits, bool set) {
-        if (set) words[i] |= bits;
-        else words[i] &= ~bits;
+        for (int i = first; i <= last; ++i) {
+            const std::uint64_t bits = (i == first ? head : ~0ULL) & (i == last ? tail : ~0ULL);
+            if (set) words[i] |= bits;
+            else words[i] &= ~bits;
+        }
     }
 };
 
@@ -142,13 +138,16 @@ int nextOpen(const std::uint8_t* row, const VisitedRow& visited, int from, int t
 // is found: it reaches from border to border (or the page's edge), so no two
 // runs found meet, and a pixel is visited exactly when its run is. A run looks
 // at the row beyond it in full, and at the row it came from only where that
-// row is not its parent run. The page is only read; the spans are the result.
+// row is not its parent run. The page is only read; the spans are the result,
+// painted only once the search has succeeded.
 class AreaSearch {
 public:
     AreaSearch(FillWork& work, PageView page, std::uint8_t border)
         : spans_(work.spans.data()), capacity_(work.spans.size()), visited_(work.visited.data()),
           wordsPerRow_(work.wordsPerRow), page_(page), stop_(border) {}
 
+    // The spans of the area, their flags set; every span found is painted
+    // (or given up) with release().
     std::size_t run(int seedX, int seedY) {
         const std::uint8_t* row = rowAt(seedY);
         const int left = previousBorder(row, seedX - 1, 0, stop_) + 1;
@@ -157,12 +156,17 @@ public:
         for (std::size_t i = 0; i < count_; ++i) {
             const FillSpan s = spans_[i];
             scan(s.y + s.direction, s.xLeft, s.xRight, s.direction, s);
-            scan(s.y - s.direction, s.xLeft, std::min<int>(s.xRight, s.parentLeft - 1), -s.direction, s);
-            scan(s.y - s.direction, std::max<int>(s.xLeft, s.parentRight + 1), s.xRight, -s.direction, s);
+            // Back towards the parent's row, only beyond the parent's ends.
+            if (s.xLeft < s.parentLeft)
+                scan(s.y - s.direction, s.xLeft, std::min<int>(s.xRight, s.parentLeft - 1), -s.direction, s);
+            if (s.xRight > s.parentRight)
+                scan(s.y - s.direction, std::max<int>(s.xLeft, s.parentRight + 1), s.xRight, -s.direction, s);
         }
-        forget();
         return count_;
     }
+
+    // Clears the flags of a span found, for the next fill.
+    void release(const FillSpan& s) { visitedAt(s.y).mark(s.xLeft, s.xRight, false); }
 
 private:
     const std::uint8_t* rowAt(int y) const { return page_.pixels + static_cast<std::size_t>(y) * page_.width; }
@@ -174,29 +178,35 @@ private:
         if (y < 0 || y >= page_.height || from > to) return;
         const std::uint8_t* row = rowAt(y);
         const VisitedRow visited = visitedAt(y);
-        for (int x = nextOpen(row, visited, from, to, stop_); x <= to;) {
-            // Left of a pixel found past `from` lies the border: its run starts there.
-            const int left = x == from ? previousBorder(row, x - 1, 0, stop_) + 1 : x;
+        int x = from;
+        int left;
+        if (row[x] != stop_.border && !visited.at(x)) {
+            // Mostly so: the run goes on under the parent's first pixel and may reach past it.
+            left = previousBorder(row, x - 1, 0, stop_) + 1;
+        } else {
+            x = nextOpen(row, visited, x + 1, to, stop_);
+            if (x > to) return;
+            left = x;  // left of a pixel found past `from` lies the border
+        }
+        for (;;) {
             const int right = nextBorder(row, x + 1, page_.width - 1, stop_) - 1;
             add(y, left, right, direction, parent.xLeft, parent.xRight);
+            if (right + 2 > to) return;
             x = nextOpen(row, visited, right + 2, to, stop_);
+            if (x > to) return;
+            left = x;
         }
     }
 
     void add(int y, int left, int right, int direction, int parentLeft, int parentRight) {
         if (count_ == capacity_) {
-            forget();
+            for (std::size_t i = 0; i < count_; ++i) release(spans_[i]);
             raiseFault(outOfMemory);
         }
         spans_[count_++] = FillSpan{static_cast<std::int16_t>(y), static_cast<std::int16_t>(left),
                                     static_cast<std::int16_t>(right), static_cast<std::int16_t>(direction),
                                     static_cast<std::int16_t>(parentLeft), static_cast<std::int16_t>(parentRight)};
         visitedAt(y).mark(left, right, true);
-    }
-
-    // Clears the flags of the spans found, for the next fill.
-    void forget() {
-        for (std::size_t i = 0; i < count_; ++i) visitedAt(spans_[i].y).mark(spans_[i].xLeft, spans_[i].xRight, false);
     }
 
     FillSpan* spans_;
@@ -208,17 +218,29 @@ private:
     Stop stop_;
 };
 
-// The pattern repeats every 8 pixels: one word, turned to the run's first
-// pixel, laid out eight times, covers the run 64 pixels at a time.
+// The tile row as it lies from pixel x on: byte k is the pattern's byte (x + k) mod 8.
+std::uint64_t patternFrom(std::uint64_t pattern, int x) {
+    const int phase = 8 * (x & 7);
+    return phase ? (pattern >> phase) | (pattern << (64 - phase)) : pattern;
+}
+
+// The pattern repeats every 8 pixels: from the run's first pixel on, one
+// word turned to it covers the run 8 bytes at a time, and a last word turned
+// to the run's last 8 pixels ends it.
 void paintPattern(std::uint8_t* row, int left, int right, std::uint64_t pattern) {
-    const int phase = 8 * (left & 7);
-    const std::uint64_t w = phase ? (pattern >> phase) | (pattern << (64 - phase)) : pattern;
-    std::uint8_t line[64];
-    for (int i = 0; i < 64; i += 8) store(line + i, w);
+    const int count = right - left + 1;
+    if (count < 8) {
+        for (int x = left; x <= right; ++x) row[x] = static_cast<std::uint8_t>(pattern >> (8 * (x & 7)));
+        return;
+    }
+    const std::uint64_t w = patternFrom(pattern, left);
+    std::uint8_t line[32];
+    for (int i = 0; i < 32; i += 8) store(line + i, w);
     std::uint8_t* at = row + left;
-    std::size_t count = static_cast<std::size_t>(right - left + 1);
-    for (; count >= sizeof line; count -= sizeof line, at += sizeof line) std::memcpy(at, line, sizeof line);
-    std::memcpy(at, line, count);
+    int rest = count;
+    for (; rest >= 32; rest -= 32, at += 32) std::memcpy(at, line, sizeof line);
+    for (; rest >= 8; rest -= 8, at += 8) store(at, w);
+    if (rest > 0) store(row + right - 7, patternFrom(pattern, right - 7));
 }
 
 }  // namespace
@@ -236,9 +258,11 @@ FillWork fillWorkFor(int width, int height) {
 }
 
 void fillSolid(FillWork& work, PageView page, int seedX, int seedY, std::uint8_t border, std::uint8_t colour) {
-    const std::size_t count = AreaSearch(work, page, border).run(seedX, seedY);
+    AreaSearch search(work, page, border);
+    const std::size_t count = search.run(seedX, seedY);
     for (std::size_t i = 0; i < count; ++i) {
         const FillSpan& s = work.spans[i];
+        search.release(s);
         std::memset(page.pixels + static_cast<std::size_t>(s.y) * page.width + s.xLeft, colour,
                     static_cast<std::size_t>(s.xRight - s.xLeft + 1));
     }
@@ -246,11 +270,15 @@ void fillSolid(FillWork& work, PageView page, int seedX, int seedY, std::uint8_t
 
 void fillTiled(FillWork& work, PageView page, int seedX, int seedY, std::uint8_t border,
                const TilePattern& tile) {
-    const std::size_t count = AreaSearch(work, page, border).run(seedX, seedY);
+    AreaSearch search(work, page, border);
+    const std::size_t count = search.run(seedX, seedY);
+    const bool wholeRows = (tile.rows & (tile.rows - 1)) == 0;  // mostly 8 rows: no division
     for (std::size_t i = 0; i < count; ++i) {
         const FillSpan& s = work.spans[i];
+        search.release(s);
+        const int tileRow = wholeRows ? s.y & (tile.rows - 1) : s.y % tile.rows;
         paintPattern(page.pixels + static_cast<std::size_t>(s.y) * page.width, s.xLeft, s.xRight,
-                     tile.row[static_cast<std::size_t>(s.y % tile.rows)]);
+                     tile.row[static_cast<std::size_t>(tileRow)]);
     }
 }
 
