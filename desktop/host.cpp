@@ -121,10 +121,15 @@ void DesktopHost::writeError(std::string_view line) {
 }
 
 void DesktopHost::showScreen(const EmulatedPc& pc) {
+    const double start = log_.active() ? steadyNow() : 0;
     if (!watch_.look(pc.adapter(), picture_)) return;
     window_.show(picture_);
     redrawDue_ = false;
-    log_.note("present");
+    if (log_.active()) {
+        char took[32];
+        std::snprintf(took, sizeof took, "%.6f", steadyNow() - start);
+        log_.note("present", took);
+    }
 }
 
 void DesktopHost::sleepUntil(double deadline, EmulatedPc& pc) {

@@ -17,10 +17,12 @@ public:
     static TimingLog fromEnvironment();
 
     bool active() const { return file_ != nullptr; }
-    // Events: "path" (how pictures reach the screen, as detail), "retrace" (a wait for the retrace returns), "present" (a new
-    // picture reaches the window), "key" (a key from the window reaches the
-    // PC), "consumed" (the program took the waiting keys), "shown" (the first
-    // picture drawn after the program took them reaches the window).
+    // Events: "path" (detail: how pictures reach the screen), "retrace" (a
+    // wait for the retrace returns), "present" (a new picture reaches the
+    // window; detail: the seconds its comparison, conversion and scaling
+    // took), "key" (a key from the window reaches the PC), "consumed" (the
+    // program took the waiting keys), "shown" (the first picture drawn after
+    // the program took them reaches the window).
     void note(const char* event, const char* detail = nullptr);
 
 private:

@@ -235,6 +235,10 @@ std::unique_ptr<Window> Window::open(std::string& error) {
     }
     SDL_SetWindowMinimumSize(window, minimumSize.width, minimumSize.height);
 
+    // A window surface (ours, or that of SDL's software renderer) goes to the
+    // X server as it is rather than through a (likely software) OpenGL. A
+    // default only: the user's own SDL_FRAMEBUFFER_ACCELERATION wins.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     // The user's own choice of renderer is kept; else the GPU if it is real.
     const bool userChose = std::getenv("SDL_RENDER_DRIVER") != nullptr;
     SDL_Renderer* renderer = userChose || gpuMayBePresent() ? hardwareRenderer(window, userChose) : nullptr;
@@ -246,8 +250,6 @@ std::unique_ptr<Window> Window::open(std::string& error) {
         path = std::string("renderer ") + (info.name ? info.name : "?");
         presenter = std::make_unique<RendererPresenter>(renderer);
     } else {
-        // The window surface must not itself go through a (software) OpenGL.
-        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
         path = "surface";
         presenter = std::make_unique<SurfacePresenter>(window);
     }

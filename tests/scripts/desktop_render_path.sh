@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# How pictures reach the screen: under Xvfb, whose OpenGL can only be a
+# software one, vantimor scales into the window's surface itself; a renderer
+# that the user names in SDL_RENDER_DRIVER is used as asked. Either way the
+# window shows the menu as the headless runner draws it. (The path comes from
+# the timing log, VANTIMOR_TIMING_LOG.)
+source "$(dirname "$0")/desktop_common.bash"
+need_x_tools
+headless_capture menu 0.5
+
+start_x
+# A case: the path wanted; SDL_RENDER_DRIVER; SDL_FRAMEBUFFER_ACCELERATION
+# ("-": unset).
+cases=(
+  "surface;-;-"
+  "renderer software;software;-"
+  "renderer software;software;1"
+)
+export VANTIMOR_TIMING_LOG="$work/timing.log"
+for c in "${cases[@]}"; do
+  IFS=';' read -r want driver fb <<<"$c"
+  if [[ $driver == - ]]; then unset SDL_RENDER_DRIVER; else export SDL_RENDER_DRIVER=$driver; fi
+  if [[ $fb == - ]]; then unset SDL_FRAMEBUFFER_ACCELERATION; else export SDL_FRAMEBUFFER_ACCELERATION=$fb; fi
+  start_vantimor
+  for ((i = 0; i < 50; i++)); do
+    shot menu
+    monitor menu 640 400
+    n=$(differing "$work/menu-mode.png" "$work/ref-menu.png")
+    ((n <= 1280)) && break
+    sleep 0.1
+  done
+  ((n <= 1280)) || fail "$c: the window does not show the menu: $n pixels differ"
+  xdotool key Escape
+  expect_exit 0
+  path=$(awk '$1 == "path" {sub(/^path [^ ]* /, ""); print}' "$work/timing.log")
+  [[ $path == "$want" ]] || fail "$c: the pictures went by '$path', wanted '$want'"
+done
+echo "PASS $test_name"
