@@ -8,6 +8,7 @@
 namespace vantimor {
 
 // code 0 marks an extended key (cursor and function keys); scan then says which.
+// Code 0 with scan 0 is the one-character key of code 0.
 struct Key {
     std::uint8_t code = 0;
     std::uint8_t scan = 0;

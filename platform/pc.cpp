@@ -114,7 +114,7 @@ Text EmulatedPc::readKeyNow() {
     ++operationCount_;
     const std::optional<Key> key = popKey(keys_);
     if (!key) return {};
-    if (key->code != 0) return Text(1, static_cast<char>(key->code));
+    if (key->code != 0 || key->scan == 0) return Text(1, static_cast<char>(key->code));
     return Text{'\0', static_cast<char>(key->scan)};
 }
 

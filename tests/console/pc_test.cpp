@@ -79,6 +79,16 @@ TEST_F(PcTest, ReadKeyNowDeliversKeysOneACallInOrder) {
     EXPECT_EQ(host.awaitKeyCalls, 0);
 }
 
+TEST_F(PcTest, TheKeyOfCodeZeroIsOneCharacter) {
+    pc.typeKey({0, 0});
+    pc.typeKey({0, 0x48});
+    pc.typeKey({0, 0});
+    EXPECT_EQ(pc.readKeyNow(), Text(1, '\0'));
+    EXPECT_EQ(pc.readKeyNow(), extended(0x48));
+    EXPECT_EQ(pc.readKeyWait(), Text(1, '\0'));
+    EXPECT_EQ(pc.readKeyNow(), "");
+}
+
 TEST_F(PcTest, ReadKeyWaitGivesOneCharacterAndConsumesExtendedKeysWhole) {
     pc.typeKey({0, 0x50});  // cursor down
     pc.typeKey({'x', 0x2D});

@@ -79,7 +79,7 @@ TEST(StreamKeys, EveryByteIsAKeyOfThatCode) {
     EXPECT_EQ(pc.readKeyWait(), "\x1b");
     EXPECT_EQ(pc.readKeyWait(), "\r");
     EXPECT_EQ(pc.readKeyWait(), "\t");
-    EXPECT_EQ(pc.readKeyNow(), std::string("\0\0", 2));  // byte 0 reads as an extended key of scan 0
+    EXPECT_EQ(pc.readKeyNow(), std::string(1, '\0'));  // byte 0 is the one-character key of code 0
     EXPECT_EQ(pc.readKeyWait(), "\xff");
 }
 
