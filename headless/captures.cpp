@@ -2,7 +2,9 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <system_error>
 
@@ -37,11 +39,14 @@ void writePng(const std::filesystem::path& file, const RgbImage& image) {
         throw OutputError{"cannot write " + file.string() + ": no image"};
     std::filesystem::path part = file;
     part += ".part";
+    errno = 0;
     std::FILE* out = std::fopen(part.c_str(), "wb");
-    if (!out) throw OutputError{"cannot create " + part.string()};
+    if (!out) throw OutputError{"cannot create " + part.string() + ": " + std::strerror(errno)};
+    errno = 0;
     std::string problem = writePngStream(out, image);
     if (std::ferror(out) && problem.empty()) problem = "write error";
     if (std::fclose(out) != 0 && problem.empty()) problem = "write error";
+    if (!problem.empty() && errno != 0) problem = std::strerror(errno);  // the system's reason is clearer
     std::error_code error;
     if (problem.empty()) {
         std::filesystem::rename(part, file, error);

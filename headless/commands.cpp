@@ -1,5 +1,8 @@
 #include "headless/commands.h"
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -30,14 +33,32 @@ using Program = std::function<void(Display&, Console&)>;
 
 std::string fileName(const std::string& path) { return path == "-" ? "standard input" : path; }
 
-std::string readInput(const std::string& path, std::istream& in, const char* what) {
-    if (path == "-") return std::string(std::istreambuf_iterator<char>(in), {});
+// Inputs are read whole before anything runs; the limits keep an endless
+// source (a device, a pipe that never ends) from filling the memory.
+constexpr std::size_t keyScriptLimit = std::size_t{16} << 20;  // 16 MiB
+constexpr std::size_t replayLimit = std::size_t{1} << 30;      // 1 GiB
+
+std::string readWhole(std::istream& in, std::size_t limit, const std::string& name) {
+    std::string text;
+    char chunk[1 << 16];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        text.append(chunk, static_cast<std::size_t>(in.gcount()));
+        if (text.size() > limit)
+            throw UsageError{"the " + name + " is larger than " + std::to_string(limit >> 20) + " MiB"};
+    }
+    if (in.bad()) throw UsageError{"cannot read the " + name};
+    return text;
+}
+
+std::string readInput(const std::string& path, std::istream& in, const char* what,
+                      std::size_t limit) {
+    if (path == "-") return readWhole(in, limit, std::string(what) + " on standard input");
+    const std::string name = std::string(what) + " " + path;
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) throw UsageError{"the " + name + " is a folder"};
     std::ifstream file(path, std::ios::binary);
-    if (!file) throw UsageError{std::string("cannot read the ") + what + " " + path};
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (file.bad()) throw UsageError{std::string("cannot read the ") + what + " " + path};
-    return text.str();
+    if (!file) throw UsageError{"cannot read the " + name + ": " + std::strerror(errno)};
+    return readWhole(file, limit, name);
 }
 
 UsageError lineUsageError(const std::string& path, const LineError& e) {
@@ -47,14 +68,14 @@ UsageError lineUsageError(const std::string& path, const LineError& e) {
 std::vector<ScriptedKey> readKeyScript(const std::string& path, std::istream& in) {
     if (path.empty()) return {};
     try {
-        return parseKeyScript(readInput(path, in, "key script"));
+        return parseKeyScript(readInput(path, in, "key script", keyScriptLimit));
     } catch (const LineError& e) {
         throw lineUsageError(path, e);
     }
 }
 
 std::vector<ReplayCall> readReplay(const std::string& path, std::istream& in) {
-    std::istringstream text(readInput(path, in, "replay file"));
+    std::istringstream text(readInput(path, in, "replay file", replayLimit));
     try {
         return parseReplay(text);
     } catch (const LineError& e) {
@@ -84,10 +105,59 @@ VirtualTime runTime(const RunArguments& arguments, const std::vector<ScriptedKey
     return time;
 }
 
+std::string reason() { return errno != 0 ? std::string(": ") + std::strerror(errno) : ""; }
+
+// The trace file: written under a temporary name beside it and renamed once
+// the run has ended, so that a trace under its own name is always complete.
+// A device or a pipe (no rename possible) is written directly.
+class TraceFile {
+public:
+    explicit TraceFile(const std::string& path) : path_(path) {
+        std::error_code error;
+        const auto status = std::filesystem::status(path_, error);
+        direct_ = std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
+        if (!direct_) part_ = path_ + ".part";
+        errno = 0;
+        stream_.open(direct_ ? path_ : part_, std::ios::binary | std::ios::trunc);
+        if (!stream_)
+            throw UsageError{direct_ ? "cannot write the trace " + path_ + reason()
+                                     : "cannot create " + part_ + " for the trace " + path_ + reason()};
+    }
+    TraceFile(const TraceFile&) = delete;
+    TraceFile& operator=(const TraceFile&) = delete;
+    ~TraceFile() {
+        if (part_.empty()) return;
+        stream_.close();
+        std::error_code error;
+        std::filesystem::remove(part_, error);
+    }
+
+    std::ostream& stream() { return stream_; }
+    const std::string& path() const { return path_; }
+
+    // Throws OutputError (and the temporary file goes) when it cannot be finished.
+    void commit() {
+        errno = 0;
+        stream_.close();
+        if (!stream_) throw OutputError{"cannot write the trace " + path_ + reason()};
+        if (part_.empty()) return;
+        std::error_code error;
+        std::filesystem::rename(part_, path_, error);
+        if (error) throw OutputError{"cannot write the trace " + path_ + ": " + error.message()};
+        part_.clear();
+    }
+
+private:
+    std::string path_, part_;
+    bool direct_ = false;
+    std::ofstream stream_;
+};
+
 // Opened (or created) before anything runs, so that a bad path is a usage error.
 struct Outputs {
-    std::ofstream traceFile;
+    std::optional<TraceFile> traceFile;
     std::ostream* trace = nullptr;
+    std::string traceName = "standard output";
     std::optional<FrameWriter> frames;
 };
 
@@ -96,9 +166,9 @@ void openOutputs(Outputs& outputs, const std::string& trace, const std::string& 
     if (trace == "-") {
         outputs.trace = &out;
     } else if (!trace.empty()) {
-        outputs.traceFile.open(trace, std::ios::binary | std::ios::trunc);
-        if (!outputs.traceFile) throw UsageError{"cannot write the trace " + trace};
-        outputs.trace = &outputs.traceFile;
+        outputs.traceFile.emplace(trace);
+        outputs.trace = &outputs.traceFile->stream();
+        outputs.traceName = trace;
     }
     if (frames.empty()) return;
     try {
@@ -112,7 +182,7 @@ void openOutputs(Outputs& outputs, const std::string& trace, const std::string& 
 // the last capture and writes the exit line.
 int execute(EmulatedPc& pc, Outputs& outputs, const Program& program) {
     std::optional<TraceRecorder> recorder;
-    if (outputs.trace) recorder.emplace(pc, pc, *outputs.trace);
+    if (outputs.trace) recorder.emplace(pc, pc, *outputs.trace, outputs.traceName);
     if (recorder && outputs.frames)
         outputs.frames->onCapture = [&](const std::string& name) { recorder->noteCapture(name); };
     Display& display = recorder ? static_cast<Display&>(*recorder) : pc;
@@ -124,9 +194,11 @@ int execute(EmulatedPc& pc, Outputs& outputs, const Program& program) {
     if (outputs.frames) outputs.frames->capture(pc.adapter());
     if (recorder) {
         recorder->noteExit(status);
+        errno = 0;
         outputs.trace->flush();
-        if (!*outputs.trace) throw OutputError{"cannot write the trace"};
+        if (!*outputs.trace) throw OutputError{"cannot write the trace " + outputs.traceName + reason()};
     }
+    if (outputs.traceFile) outputs.traceFile->commit();
     return status;
 }
 

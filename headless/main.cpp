@@ -88,9 +88,15 @@ int main(int argc, char** argv) {
     app.footer(toolFooter);
     app.require_subcommand(1);
 
+    // An empty name would read as "none given".
+    const CLI::Validator named(
+        [](std::string& value) { return value.empty() ? std::string("needs a name, not an empty one") : ""; },
+        "", "named");
+
     RunArguments run;
     CLI::App* runApp = app.add_subcommand("run", "Run the demo with a virtual clock and scripted keys");
     runApp->add_option("--keys", run.keys, "Key script FILE (- for standard input); default: no keys")
+        ->check(named)
         ->type_name("FILE");
     runApp->add_option("--start", run.start,
                        "Virtual time of day at the start, SECONDS since midnight, 0 <= s < 86400; default 0")
@@ -100,8 +106,10 @@ int main(int argc, char** argv) {
                        "last key's time (1 s with no keys)")
         ->type_name("SECONDS");
     runApp->add_option("--trace", run.trace, "Write the call trace to FILE (- for standard output)")
+        ->check(named)
         ->type_name("FILE");
     runApp->add_option("--frames", run.frames, "Write the captures into the folder DIR")
+        ->check(named)
         ->type_name("DIR");
     runApp->footer(runFooter);
 
@@ -110,10 +118,13 @@ int main(int argc, char** argv) {
         app.add_subcommand("replay", "Execute a file of display and text calls on a fresh emulated PC");
     replayApp->add_option("FILE", replay.file, "The calls, one JSON object a line (- for standard input)")
         ->required()
+        ->check(named)
         ->type_name("");
     replayApp->add_option("--trace", replay.trace, "Write the call trace to FILE (- for standard output)")
+        ->check(named)
         ->type_name("FILE");
     replayApp->add_option("--frames", replay.frames, "Write the captures into the folder DIR")
+        ->check(named)
         ->type_name("DIR");
     replayApp->footer(replayFooter);
 

@@ -1,8 +1,11 @@
 #include "headless/trace.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 
 #include "headless/errors.h"
 #include "platform/fault.h"
@@ -47,12 +50,15 @@ std::string tileHex(const Text& tile) {
     return out;
 }
 
-TraceRecorder::TraceRecorder(Display& display, Console& console, std::ostream& out)
-    : display_(display), console_(console), out_(out) {}
+TraceRecorder::TraceRecorder(Display& display, Console& console, std::ostream& out, std::string name)
+    : display_(display), console_(console), out_(out), name_(std::move(name)) {}
 
 void TraceRecorder::writeLine(const TraceJson& line) {
+    errno = 0;
     out_ << line.dump() << '\n';
-    if (!out_) throw OutputError{"cannot write the trace"};
+    if (!out_)
+        throw OutputError{"cannot write the trace" + (name_.empty() ? "" : " " + name_) +
+                          (errno != 0 ? std::string(": ") + std::strerror(errno) : "")};
 }
 
 void TraceRecorder::writeCall(Call call, TraceJson args, TraceJson result) {

@@ -31,7 +31,8 @@ std::string tileHex(const Text& tile);
 // Throws OutputError once the stream fails.
 class TraceRecorder final : public Display, public Console {
 public:
-    TraceRecorder(Display& display, Console& console, std::ostream& out);
+    // name: the trace's file, for the message when it cannot be written.
+    TraceRecorder(Display& display, Console& console, std::ostream& out, std::string name = "");
 
     void setDisplayMode(int mode) override;
     void setPages(int activePage, int visiblePage) override;
@@ -70,6 +71,7 @@ private:
     Display& display_;
     Console& console_;
     std::ostream& out_;
+    std::string name_;
 };
 
 }  // namespace vantimor::headless
