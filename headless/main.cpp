@@ -26,7 +26,11 @@ are carried out; a call with a result after it, and without "result" when it
 ends the program (readKeyWait when the input has ended) or raises an error
 (readPixel in the text mode). Besides the calls: {"capture":"000003.png"} where
 a capture is taken, {"fatal":"Illegal function call"} where an error ends the
-program (the report itself is not traced), and last {"exit":N}.
+program (the report itself is not traced), and last {"exit":N}. A trace FILE is
+written as FILE.part and renamed to FILE once the run has ended; a run that
+fails to write an output leaves no FILE (an older one stays) and no FILE.part.
+Inputs are read whole before anything runs: key scripts up to 16 MiB, replay
+files up to 1 GiB.
 
 Captures (--frames DIR): DIR/000001.png, 000002.png, ... (the folder is created
 if missing; files of the same names are overwritten, others are left alone).
