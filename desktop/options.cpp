@@ -13,6 +13,8 @@ constexpr const char* description =
     "0 or Esc quit. While the cube turns: + and - zoom, f or Tab cycles the fill style,\n"
     "a digit, Esc, Enter or Space return to the menu. Alt+Enter toggles fullscreen.\n\n"
     "With standard input redirected, the keys are read from it, one key a byte.\n"
+    "VANTIMOR_TIMING_LOG=FILE writes a record of the window's timing into FILE\n"
+    "(for scripts/measure-desktop.sh); it changes nothing the demo does.\n"
     "On a machine without a display, use vantimor-headless.";
 
 }  // namespace

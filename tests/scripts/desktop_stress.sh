@@ -3,7 +3,7 @@
 # resizes (down to a single pixel, far too wide, far too tall), hidden and
 # shown again (what a window manager does on minimising and restoring; there
 # is none under a bare Xvfb, so the window is unmapped and mapped), focus
-# taken away and given back. Afterwards the picture is the 4:3 monitor,
+# taken away and given back, Alt+Enter twice. Afterwards the picture is the 4:3 monitor,
 # letterboxed, the cube still turns, keys still reach the program, and it
 # ends with status 0.
 source "$(dirname "$0")/desktop_common.bash"
@@ -81,6 +81,12 @@ root=$(xwininfo -root | awk '/Window id:/ {print $4}')
 timeout 5 xdotool windowfocus --sync "$root" || fail "cannot focus the root window"
 sleep 0.2
 timeout 5 xdotool windowfocus --sync "$wid" || fail "cannot focus the window again"
+
+# Alt+Enter toggles fullscreen (which needs a window manager to show) and is
+# not the program's Enter: the cube stays.
+xdotool key alt+Return
+sleep 0.1
+xdotool key alt+Return
 
 resize 1280 960
 sleep 0.3
