@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (clang, with AddressSanitizer and
+# UndefinedBehaviorSanitizer) in build-fuzz/ and runs each for a while.
+#   scripts/fuzz.sh [SECONDS] [TARGET...]   SECONDS each (default 60); targets:
+#                                           replay key_script program_keys (default all)
+# Each target starts from its seeds in fuzz/corpus/TARGET and keeps what it
+# finds in build-fuzz/corpus/TARGET; an input that fails is saved as
+# build-fuzz/artifacts/TARGET-crash-... (or -timeout-, -leak-, -oom-).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+all_targets=(replay key_script program_keys)
+seconds=60
+
+case "${1:-}" in
+  -h|--help) sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+esac
+if [[ $# -gt 0 && $1 =~ ^[0-9]+$ ]]; then
+  seconds=$1
+  shift
+fi
+targets=("$@")
+((${#targets[@]} > 0)) || targets=("${all_targets[@]}")
+for t in "${targets[@]}"; do
+  [[ " ${all_targets[*]} " == *" $t "* ]] ||
+    { echo "fuzz.sh: unknown target '$t' (one of: ${all_targets[*]}; try --help)" >&2; exit 2; }
+done
+if ! command -v clang++ >/dev/null 2>&1; then
+  echo "fuzz.sh: clang++ is missing: run scripts/setup.sh --test" >&2
+  exit 1
+fi
+
+build="$root/build-fuzz"
+jobs=$(nproc)
+((jobs > 6)) && jobs=6
+cmake --preset fuzz -S "$root" >/dev/null
+cmake --build "$build" -j"$jobs" --target "${targets[@]/#/fuzz_}" >/dev/null
+
+export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+mkdir -p "$build/artifacts"
+failed=()
+for t in "${targets[@]}"; do
+  corpus="$build/corpus/$t"
+  mkdir -p "$corpus"
+  log="$build/artifacts/$t.log"
+  echo "== fuzz $t for ${seconds} s"
+  # -timeout: no input may take long (each bounds its own work); -max_len:
+  # inputs of a few kilobytes reach every branch of the readers.
+  if "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
+      -print_final_stats=1 -artifact_prefix="$build/artifacts/$t-" \
+      "$corpus" "$root/fuzz/corpus/$t" >"$log" 2>&1; then
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+    size=$(find "$corpus" -type f | wc -l)
+    echo "   $runs inputs run, $size in the corpus, no failure"
+  else
+    echo "   FAILED: see $log"
+    grep -E 'ERROR|SUMMARY|Test unit written' "$log" | head -n 5 | sed 's/^/   /'
+    failed+=("$t")
+  fi
+done
+if ((${#failed[@]} > 0)); then
+  echo "fuzz.sh: ${failed[*]} failed" >&2
+  exit 1
+fi
