@@ -377,7 +377,10 @@ describe("the web page", () => {
   // on the clock tick: it must be one of the headless runner's pictures of the
   // same stretch of the same session.
   describe("the page with the clock held, against the headless runner", () => {
-    const midnight = Date.UTC(2024, 0, 15);
+    // The PC's clock is the local time of day: in a zone five and a half hours
+    // off UTC, a page that read UTC would see other clock ticks.
+    const timezoneId = "Asia/Kolkata";
+    const midnight = Date.UTC(2024, 0, 15) - 5.5 * 3600 * 1000;  // local midnight there
     const start = 36000;  // 10:00 in the morning
     const tickSeconds = 65536 / 1193182;
     const midTick = (t) => (Math.floor(t / tickSeconds) + 0.5) * tickSeconds;
@@ -415,7 +418,7 @@ describe("the web page", () => {
     let errors;
 
     before(async () => {
-      context = await browser.newContext({ viewport: { width: 800, height: 640 }, timezoneId: "UTC" });
+      context = await browser.newContext({ viewport: { width: 800, height: 640 }, timezoneId });
       await context.clock.setFixedTime(midnight + start * 1000);
       ({ page, errors } = await openPage(context, url));
       await page.waitForFunction(() => window.vantimor.waitingForKey);
