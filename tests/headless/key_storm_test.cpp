@@ -141,7 +141,7 @@ TEST(KeyStorm, KeysAreReadOneAFrameInOrderAndAFullBufferDropsTheRest) {
     EXPECT_NEAR(stormReads, 1.0 / frame + 15, 2);
 }
 
-TEST(KeyStorm, ABufferFullOfKeysTypedInTheMenuIsReadBeforeTheNext) {
+TEST(KeyStorm, KeysTypedWithTheModeKeyReachTheAnimationInOrder) {
     // The mode key and fourteen more at once: the menu takes the mode key, the
     // animation the rest, in order.
     std::string script = "0.1 7\n";

@@ -4,10 +4,10 @@
 # silent (exit status 0, nothing on standard error), and its peak memory after
 # hours is that after a minute.
 #   VANTIMOR_SOAK_HOURS   virtual hours of each run, midnight in the middle
-#                         (default 2; 24 runs a whole day from noon to noon)
+#                         (default 4; 24 runs a whole day from noon to noon)
 set -euo pipefail
 headless="$VANTIMOR_BUILD_DIR/vantimor-headless"
-hours=${VANTIMOR_SOAK_HOURS:-2}
+hours=${VANTIMOR_SOAK_HOURS:-4}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
