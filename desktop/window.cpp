@@ -1,6 +1,9 @@
 #include "desktop/window.h"
 
 #include <SDL2/SDL.h>
+#ifdef VANTIMOR_HAVE_X11
+#include <SDL2/SDL_syswm.h>
+#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -174,9 +177,9 @@ private:
     bool expandedValid_ = false;
 };
 
-// A GPU is worth using only if there is one: without a DRM device, OpenGL
-// would be Mesa's software rasteriser, heavy in time and memory.
-bool gpuMayBePresent() {
+// Without a DRM device, OpenGL would be Mesa's software rasteriser, heavy in
+// time and memory.
+bool gpuDevicePresent() {
 #ifdef __linux__
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
@@ -184,6 +187,22 @@ bool gpuMayBePresent() {
         if (name.starts_with("renderD") || name.starts_with("card")) return true;
     }
     return false;
+#else
+    return true;
+#endif
+}
+
+// An OpenGL on X11 reaches the GPU only through the server's DRI3 or DRI2;
+// a server without them (Xvfb, Xvnc) can only give a software one. Asking
+// costs nothing, where trying OpenGL would load all of Mesa.
+bool x11OffersDirectRendering([[maybe_unused]] SDL_Window* window) {
+#ifdef VANTIMOR_HAVE_X11
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+    int opcode = 0, event = 0, error = 0;
+    return XQueryExtension(info.info.x11.display, "DRI3", &opcode, &event, &error) ||
+           XQueryExtension(info.info.x11.display, "DRI2", &opcode, &event, &error);
 #else
     return true;
 #endif
@@ -202,18 +221,44 @@ bool softwareOpenGl() {
     return false;
 }
 
-// An accelerated renderer that really is, or none.
-SDL_Renderer* hardwareRenderer(SDL_Window* window, bool userChose) {
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, userChose ? 0 : SDL_RENDERER_ACCELERATED);
-    if (!renderer || userChose) return renderer;
+std::string rendererName(SDL_Renderer* renderer) {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer, &info);
-    const std::string_view name(info.name ? info.name : "");
-    const bool software = (info.flags & SDL_RENDERER_SOFTWARE) || name == "software" ||
-                          (name.starts_with("opengl") && softwareOpenGl());
-    if (!software) return renderer;
-    SDL_DestroyRenderer(renderer);
-    return nullptr;
+    return info.name ? info.name : "?";
+}
+
+bool softwareRenderer(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer, &info);
+    const std::string name = rendererName(renderer);
+    return (info.flags & SDL_RENDERER_SOFTWARE) || name == "software" ||
+           (name.starts_with("opengl") && softwareOpenGl());
+}
+
+struct RenderPath {
+    SDL_Renderer* renderer = nullptr;  // none: the window surface
+    std::string name;
+};
+
+RenderPath surface(const char* why) { return {nullptr, std::string("surface (") + why + ")"}; }
+
+// The user's own choice of renderer is kept; else the GPU's, if OpenGL would
+// really use one.
+RenderPath chooseRenderPath(SDL_Window* window) {
+    if (std::getenv("SDL_RENDER_DRIVER")) {
+        if (SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0))
+            return {renderer, "renderer " + rendererName(renderer)};
+        return surface("SDL_RENDER_DRIVER gave no renderer");
+    }
+    if (!x11OffersDirectRendering(window)) return surface("the X server offers no direct rendering");
+    if (!gpuDevicePresent()) return surface("no GPU device");
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer) return surface("no accelerated renderer");
+    if (softwareRenderer(renderer)) {
+        SDL_DestroyRenderer(renderer);
+        return surface("the accelerated renderer is a software one");
+    }
+    return {renderer, "renderer " + rendererName(renderer)};
 }
 
 Size firstSize() {
@@ -239,22 +284,15 @@ std::unique_ptr<Window> Window::open(std::string& error) {
     // X server as it is rather than through a (likely software) OpenGL. A
     // default only: the user's own SDL_FRAMEBUFFER_ACCELERATION wins.
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-    // The user's own choice of renderer is kept; else the GPU if it is real.
-    const bool userChose = std::getenv("SDL_RENDER_DRIVER") != nullptr;
-    SDL_Renderer* renderer = userChose || gpuMayBePresent() ? hardwareRenderer(window, userChose) : nullptr;
+    RenderPath path = chooseRenderPath(window);
     std::unique_ptr<Presenter> presenter;
-    std::string path;
-    if (renderer) {
-        SDL_RendererInfo info{};
-        SDL_GetRendererInfo(renderer, &info);
-        path = std::string("renderer ") + (info.name ? info.name : "?");
-        presenter = std::make_unique<RendererPresenter>(renderer);
+    if (path.renderer) {
+        presenter = std::make_unique<RendererPresenter>(path.renderer);
     } else {
-        path = "surface";
         presenter = std::make_unique<SurfacePresenter>(window);
     }
     SDL_ShowWindow(window);
-    return std::unique_ptr<Window>(new Window(window, std::move(presenter), std::move(path)));
+    return std::unique_ptr<Window>(new Window(window, std::move(presenter), std::move(path.name)));
 }
 
 Window::Window(SDL_Window* window, std::unique_ptr<Presenter> presenter, std::string path)

@@ -31,7 +31,7 @@ public:
     // renderer lost its textures.
     void redraw(const ScreenPicture& picture);
     void toggleFullscreen();
-    // How pictures reach the screen: "surface" or "renderer <name>".
+    // How pictures reach the screen: "surface (<why>)" or "renderer <name>".
     const std::string& path() const { return path_; }
     SDL_Window* sdlWindow() const { return window_; }
 

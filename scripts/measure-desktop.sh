@@ -102,7 +102,7 @@ awk -v started="$started" -v from="$wall_from" -v to="$wall_to" -v cpu="$((cpu_t
   END {
     period = 1 / 59.94
     mean = sum / n
-    printf "render path          %s (window %s)\n", path, geometry
+    printf "render path          %s, window %s\n", path, geometry
     printf "CPU, mode 12         %.1f %% of one core over %.1f s\n", 100 * cpu / hz / (to - from), to - from
     printf "pictures shown       %d (%.1f a second), %.2f ms each on average, %.2f ms at most\n",
       shows, shows / (to - from), 1000 * took / shows, 1000 * worst

@@ -23,7 +23,7 @@ status=0
 out=$("$measure" --build "$build" --seconds 1 --keys 3) || fail "the measuring run failed: $out"
 number='[0-9]+(\.[0-9]+)?'
 for line in \
-  "render path +(surface|renderer .+) \(window 1280x960\)" \
+  "render path +(surface \(.+\)|renderer .+), window 1280x960$" \
   "CPU, mode 12 +$number % of one core" \
   "pictures shown +[1-9][0-9]* " \
   "start to first menu +$number ms" \

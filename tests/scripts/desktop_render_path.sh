@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# How pictures reach the screen: under Xvfb, whose OpenGL can only be a
-# software one, vantimor scales into the window's surface itself; a renderer
-# that the user names in SDL_RENDER_DRIVER is used as asked. Either way the
-# window shows the menu as the headless runner draws it. (The path comes from
-# the timing log, VANTIMOR_TIMING_LOG.)
+# How pictures reach the screen: under Xvfb, which offers no direct rendering
+# (so its OpenGL can only be a software one), vantimor scales into the
+# window's surface itself without trying OpenGL; a renderer that the user
+# names in SDL_RENDER_DRIVER is used as asked. Either way the window shows
+# the menu as the headless runner draws it. (The path comes from the timing
+# log, VANTIMOR_TIMING_LOG.)
 source "$(dirname "$0")/desktop_common.bash"
 need_x_tools
 headless_capture menu 0.5
@@ -12,7 +13,7 @@ start_x
 # A case: the path wanted; SDL_RENDER_DRIVER; SDL_FRAMEBUFFER_ACCELERATION
 # ("-": unset).
 cases=(
-  "surface;-;-"
+  "surface (the X server offers no direct rendering);-;-"
   "renderer software;software;-"
   "renderer software;software;1"
 )
