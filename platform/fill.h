@@ -18,10 +18,13 @@ struct FillSpan {
 struct FillWork {
     // Every span of the area, in the order found; its size is the capacity.
     std::vector<FillSpan> spans;
-    // One bit a pixel of a page, rows of whole words: set while the pixel is in
-    // a span found by the fill under way, clear between fills.
+    // One bit a pixel of a page, rows of whole words: set while the pixel is
+    // the first of a span found by the fill under way, clear between fills.
     std::vector<std::uint64_t> visited;
     int wordsPerRow = 0;
+    // The tile fill's rows laid out across the page: row r holds pixel x of
+    // tile row r at byte x, so a run is painted with one copy.
+    std::vector<std::uint8_t> patternRows;
 };
 
 }  // namespace vantimor

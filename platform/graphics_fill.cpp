@@ -92,62 +92,29 @@ int nextNotBorder(const std::uint8_t* row, int from, int to, const Stop& stop) {
     return to + 1;
 }
 
-// The visited flags of one row.
+// The visited flags of one row: the flag of a run's first pixel is set once
+// the run is found. Runs reach from border to border, so the first pixel
+// names the run.
 struct VisitedRow {
     std::uint64_t* words;
-    int width;
 
     bool at(int x) const { return (words[x >> 6] >> (x & 63) & 1) != 0; }
-
-    // The first x >= from whose flag is clear; width if none.
-    int nextClear(int from) const {
-        const int count = (width + 63) >> 6;
-        int i = from >> 6;
-        std::uint64_t clear = ~words[i] & (~0ULL << (from & 63));
-        while (clear == 0) {
-            if (++i == count) return width;
-            clear = ~words[i];
-        }
-        return std::min(width, (i << 6) + __builtin_ctzll(clear));
-    }
-
-    // Sets (or clears) the flags of [left, right]. A run spans a few words:
-    // word by word, each with its mask, rather than a call to memset.
-    void mark(int left, int right, bool set) {
-        const int first = left >> 6, last = right >> 6;
-        const std::uint64_t head = ~0ULL << (left & 63), tail = ~0ULL >> (63 - (right & 63));
-        for (int i = first; i <= last; ++i) {
-            const std::uint64_t bits = (i == first ? head : ~0ULL) & (i == last ? tail : ~0ULL);
-            if (set) words[i] |= bits;
-            else words[i] &= ~bits;
-        }
-    }
+    void set(int x) { words[x >> 6] |= 1ULL << (x & 63); }
+    void clear(int x) { words[x >> 6] &= ~(1ULL << (x & 63)); }
 };
-
-// The first x in [from, to] of the area and not visited; to + 1 if none. A
-// visited pixel lies in a run found whole, which ends at the border: skip it.
-int nextOpen(const std::uint8_t* row, const VisitedRow& visited, int from, int to, const Stop& stop) {
-    for (int x = from;;) {
-        x = nextNotBorder(row, x, to, stop);
-        if (x > to || !visited.at(x)) return x;
-        x = visited.nextClear(x);
-    }
-}
 
 // Span search in the manner of a scanline fill. A run is taken whole when it
 // is found: it reaches from border to border (or the page's edge), so no two
-// runs found meet, and a pixel is visited exactly when its run is. A run looks
-// at the row beyond it in full, and at the row it came from only where that
-// row is not its parent run. The page is only read; the spans are the result,
-// painted only once the search has succeeded.
+// runs found meet. A run looks at the row beyond it in full, and at the row
+// it came from only where that row is not its parent run. The page is only
+// read; the spans are the result, painted only once the search has succeeded.
 class AreaSearch {
 public:
     AreaSearch(FillWork& work, PageView page, std::uint8_t border)
         : spans_(work.spans.data()), capacity_(work.spans.size()), visited_(work.visited.data()),
           wordsPerRow_(work.wordsPerRow), page_(page), stop_(border) {}
 
-    // The spans of the area, their flags set; every span found is painted
-    // (or given up) with release().
+    // The spans of the area, their flags set until release().
     std::size_t run(int seedX, int seedY) {
         const std::uint8_t* row = rowAt(seedY);
         const int left = previousBorder(row, seedX - 1, 0, stop_) + 1;
@@ -165,48 +132,49 @@ public:
         return count_;
     }
 
-    // Clears the flags of a span found, for the next fill.
-    void release(const FillSpan& s) { visitedAt(s.y).mark(s.xLeft, s.xRight, false); }
+    // Clears the flags of the spans found, for the next fill.
+    void release() {
+        for (std::size_t i = 0; i < count_; ++i) visitedAt(spans_[i].y).clear(spans_[i].xLeft);
+    }
 
 private:
     const std::uint8_t* rowAt(int y) const { return page_.pixels + static_cast<std::size_t>(y) * page_.width; }
-    VisitedRow visitedAt(int y) const {
-        return {visited_ + static_cast<std::size_t>(y) * wordsPerRow_, page_.width};
-    }
+    VisitedRow visitedAt(int y) const { return {visited_ + static_cast<std::size_t>(y) * wordsPerRow_}; }
 
+    // Every run of row y that meets [from, to] and is not found yet.
     void scan(int y, int from, int to, int direction, const FillSpan& parent) {
         if (y < 0 || y >= page_.height || from > to) return;
         const std::uint8_t* row = rowAt(y);
         const VisitedRow visited = visitedAt(y);
-        int x = from;
-        int left;
-        if (row[x] != stop_.border && !visited.at(x)) {
-            // Mostly so: the run goes on under the parent's first pixel and may reach past it.
-            left = previousBorder(row, x - 1, 0, stop_) + 1;
+        int left, right;
+        if (row[from] != stop_.border) {
+            // Mostly so: the run goes on under the parent's first pixel and
+            // may reach past it. Its two ends are looked for independently.
+            left = previousBorder(row, from - 1, 0, stop_) + 1;
+            right = nextBorder(row, from + 1, page_.width - 1, stop_) - 1;
         } else {
-            x = nextOpen(row, visited, x + 1, to, stop_);
-            if (x > to) return;
-            left = x;  // left of a pixel found past `from` lies the border
+            left = nextNotBorder(row, from + 1, to, stop_);
+            if (left > to) return;  // left of a pixel found past `from` lies the border
+            right = nextBorder(row, left + 1, page_.width - 1, stop_) - 1;
         }
         for (;;) {
-            const int right = nextBorder(row, x + 1, page_.width - 1, stop_) - 1;
-            add(y, left, right, direction, parent.xLeft, parent.xRight);
+            if (!visited.at(left)) add(y, left, right, direction, parent.xLeft, parent.xRight);
             if (right + 2 > to) return;
-            x = nextOpen(row, visited, right + 2, to, stop_);
-            if (x > to) return;
-            left = x;
+            left = nextNotBorder(row, right + 2, to, stop_);
+            if (left > to) return;
+            right = nextBorder(row, left + 1, page_.width - 1, stop_) - 1;
         }
     }
 
     void add(int y, int left, int right, int direction, int parentLeft, int parentRight) {
         if (count_ == capacity_) {
-            for (std::size_t i = 0; i < count_; ++i) release(spans_[i]);
+            release();
             raiseFault(outOfMemory);
         }
         spans_[count_++] = FillSpan{static_cast<std::int16_t>(y), static_cast<std::int16_t>(left),
                                     static_cast<std::int16_t>(right), static_cast<std::int16_t>(direction),
                                     static_cast<std::int16_t>(parentLeft), static_cast<std::int16_t>(parentRight)};
-        visitedAt(y).mark(left, right, true);
+        visitedAt(y).set(left);
     }
 
     FillSpan* spans_;
@@ -218,29 +186,11 @@ private:
     Stop stop_;
 };
 
-// The tile row as it lies from pixel x on: byte k is the pattern's byte (x + k) mod 8.
-std::uint64_t patternFrom(std::uint64_t pattern, int x) {
-    const int phase = 8 * (x & 7);
-    return phase ? (pattern >> phase) | (pattern << (64 - phase)) : pattern;
-}
-
-// The pattern repeats every 8 pixels: from the run's first pixel on, one
-// word turned to it covers the run 8 bytes at a time, and a last word turned
-// to the run's last 8 pixels ends it.
-void paintPattern(std::uint8_t* row, int left, int right, std::uint64_t pattern) {
-    const int count = right - left + 1;
-    if (count < 8) {
-        for (int x = left; x <= right; ++x) row[x] = static_cast<std::uint8_t>(pattern >> (8 * (x & 7)));
-        return;
-    }
-    const std::uint64_t w = patternFrom(pattern, left);
-    std::uint8_t line[32];
-    for (int i = 0; i < 32; i += 8) store(line + i, w);
-    std::uint8_t* at = row + left;
-    int rest = count;
-    for (; rest >= 32; rest -= 32, at += 32) std::memcpy(at, line, sizeof line);
-    for (; rest >= 8; rest -= 8, at += 8) store(at, w);
-    if (rest > 0) store(row + right - 7, patternFrom(pattern, right - 7));
+// Tile row r across the page: the pattern word repeated, anchored at x = 0.
+void layOutPattern(std::uint8_t* row, int width, std::uint64_t pattern) {
+    int x = 0;
+    for (; x + 8 <= width; x += 8) store(row + x, pattern);
+    for (; x < width; ++x) row[x] = static_cast<std::uint8_t>(pattern >> (8 * (x & 7)));
 }
 
 }  // namespace
@@ -254,15 +204,16 @@ FillWork fillWorkFor(int width, int height) {
     work.spans.resize(spanCapacity(width, height));
     work.wordsPerRow = (width + 63) / 64;
     work.visited.assign(static_cast<std::size_t>(work.wordsPerRow) * height, 0);
+    work.patternRows.resize(static_cast<std::size_t>(maxTileRows) * width);
     return work;
 }
 
 void fillSolid(FillWork& work, PageView page, int seedX, int seedY, std::uint8_t border, std::uint8_t colour) {
     AreaSearch search(work, page, border);
     const std::size_t count = search.run(seedX, seedY);
+    search.release();
     for (std::size_t i = 0; i < count; ++i) {
         const FillSpan& s = work.spans[i];
-        search.release(s);
         std::memset(page.pixels + static_cast<std::size_t>(s.y) * page.width + s.xLeft, colour,
                     static_cast<std::size_t>(s.xRight - s.xLeft + 1));
     }
@@ -272,13 +223,15 @@ void fillTiled(FillWork& work, PageView page, int seedX, int seedY, std::uint8_t
                const TilePattern& tile) {
     AreaSearch search(work, page, border);
     const std::size_t count = search.run(seedX, seedY);
+    search.release();
+    const std::size_t width = static_cast<std::size_t>(page.width);
+    for (int r = 0; r < tile.rows; ++r) layOutPattern(&work.patternRows[r * width], page.width, tile.row[r]);
     const bool wholeRows = (tile.rows & (tile.rows - 1)) == 0;  // mostly 8 rows: no division
     for (std::size_t i = 0; i < count; ++i) {
         const FillSpan& s = work.spans[i];
-        search.release(s);
         const int tileRow = wholeRows ? s.y & (tile.rows - 1) : s.y % tile.rows;
-        paintPattern(page.pixels + static_cast<std::size_t>(s.y) * page.width, s.xLeft, s.xRight,
-                     tile.row[static_cast<std::size_t>(tileRow)]);
+        std::memcpy(page.pixels + s.y * width + s.xLeft, &work.patternRows[tileRow * width + s.xLeft],
+                    static_cast<std::size_t>(s.xRight - s.xLeft + 1));
     }
 }
 

@@ -18,9 +18,11 @@ FillWork fillWorkFor(int width, int height);
 
 // The tile as pixel values: for each tile row, byte k of the word is the
 // value of the pixels with x mod 8 = k.
+inline constexpr int maxTileRows = 64;
+
 struct TilePattern {
     int rows = 0;
-    std::array<std::uint64_t, 64> row{};
+    std::array<std::uint64_t, maxTileRows> row{};
 };
 
 // The 4-connected area of pixels not of the border colour around the seed (on
