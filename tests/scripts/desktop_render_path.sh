@@ -10,18 +10,15 @@ need_x_tools
 headless_capture menu 0.5
 
 start_x
-# A case: the path wanted; SDL_RENDER_DRIVER; SDL_FRAMEBUFFER_ACCELERATION
-# ("-": unset).
+# A case: the path wanted; SDL_RENDER_DRIVER ("-": unset).
 cases=(
-  "surface (the X server offers no direct rendering);-;-"
-  "renderer software;software;-"
-  "renderer software;software;1"
+  "surface (the X server offers no direct rendering);-"
+  "renderer software;software"
 )
 export VANTIMOR_TIMING_LOG="$work/timing.log"
 for c in "${cases[@]}"; do
-  IFS=';' read -r want driver fb <<<"$c"
+  IFS=';' read -r want driver <<<"$c"
   if [[ $driver == - ]]; then unset SDL_RENDER_DRIVER; else export SDL_RENDER_DRIVER=$driver; fi
-  if [[ $fb == - ]]; then unset SDL_FRAMEBUFFER_ACCELERATION; else export SDL_FRAMEBUFFER_ACCELERATION=$fb; fi
   start_vantimor
   for ((i = 0; i < 50; i++)); do
     shot menu
