@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The web page in a real browser: builds it (scripts/web.sh --build-only), then checks it
-# in Debian's chromium against the headless runner's pictures (tests/web/browser_test.mjs).
+# The web page in a real browser: builds it (scripts/web.sh --build-only, into the native
+# build's web-page/), then checks it in Debian's chromium against the headless runner's
+# pictures (tests/web/browser_test.mjs).
 # Needs VANTIMOR_BUILD_DIR (a native build with vantimor-headless) and VANTIMOR_SOURCE_DIR.
 # Without the web tools it is skipped: exit status 77, which ctest reports as a skip.
 set -euo pipefail
@@ -16,14 +17,18 @@ done
 headless=$build_dir/vantimor-headless
 [[ -x "$headless" ]] || { echo "web_browser: $headless is missing" >&2; exit 1; }
 
-export VANTIMOR_WEB_BUILD_DIR=${VANTIMOR_WEB_BUILD_DIR:-$source_dir/build-web}
+# The page is built inside the native build, so that test runs of other builds leave it alone.
+export VANTIMOR_WEB_BUILD_DIR=${VANTIMOR_WEB_BUILD_DIR:-$build_dir/web-page}
 [[ -x "$build_dir/fontgen" ]] && export VANTIMOR_FONTGEN=$build_dir/fontgen
 "$source_dir/scripts/web.sh" --build-only
 # The test's own page: a program that fails at once.
 cmake --build "$VANTIMOR_WEB_BUILD_DIR" -j"$(nproc)" --target vantimor-web-faulting
 
 cd "$source_dir/tests/web"
-if [[ ! -d node_modules/playwright-core ]]; then
+# The driver at the version that the lock file names (installed again when it changed).
+wanted=$(node -p "require('./package-lock.json').packages['node_modules/playwright-core'].version")
+installed=$(node -p "require('./node_modules/playwright-core/package.json').version" 2>/dev/null || true)
+if [[ "$installed" != "$wanted" ]]; then
   npm ci --no-audit --no-fund --prefer-offline
 fi
 VANTIMOR_WEB_DIR=$VANTIMOR_WEB_BUILD_DIR VANTIMOR_HEADLESS=$headless \
