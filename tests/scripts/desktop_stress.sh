@@ -3,7 +3,8 @@
 # resizes (down to a single pixel, far too wide, far too tall), hidden and
 # shown again (what a window manager does on minimising and restoring; there
 # is none under a bare Xvfb, so the window is unmapped and mapped), focus
-# taken away and given back, Alt+Enter twice. Afterwards the picture is the 4:3 monitor,
+# taken away and given back, the process stopped for a while, Alt+Enter
+# twice. Afterwards the picture is the 4:3 monitor,
 # letterboxed, the cube still turns, keys still reach the program, and it
 # ends with status 0.
 source "$(dirname "$0")/desktop_common.bash"
@@ -37,6 +38,7 @@ expect_turning() {
 resize() { timeout 5 xdotool windowsize --sync "$wid" "$1" "$2" || fail "cannot resize to $1 x $2"; }
 
 start_x
+export VANTIMOR_TIMING_LOG="$work/timing.log"
 start_vantimor
 shot menu
 xdotool type 7
@@ -82,6 +84,12 @@ timeout 5 xdotool windowfocus --sync "$root" || fail "cannot focus the root wind
 sleep 0.2
 timeout 5 xdotool windowfocus --sync "$wid" || fail "cannot focus the window again"
 
+# Stopped for half a second (a busy machine, a debugger): the retraces it
+# missed are not made up for in a burst afterwards.
+kill -STOP "$vantimor_pid"
+sleep 0.5
+kill -CONT "$vantimor_pid"
+
 # Alt+Enter toggles fullscreen (which needs a window manager to show) and is
 # not the program's Enter: the cube stays.
 xdotool key alt+Return
@@ -106,4 +114,14 @@ done
 ((n <= 1280)) || fail "Enter did not bring the menu back: $n pixels differ from the headless menu"
 xdotool key Escape
 expect_exit 0
+
+# After the stop (the one gap of over 0.4 s between retraces), the next 0.1 s
+# has the retraces of 0.1 s at 59.94 Hz (6), not the 30 that were missed.
+after_stop=$(awk '$1 == "retrace" {
+    if (last && $2 - last > 0.4) resumed = $2
+    if (resumed && $2 - resumed < 0.1) n++
+    last = $2
+  } END {print resumed ? n : -1}' "$work/timing.log")
+((after_stop >= 0)) || fail "no stop shows in the retraces"
+((after_stop <= 8)) || fail "$after_stop retraces in the 0.1 s after the stop: a burst"
 echo "PASS $test_name"
