@@ -5,10 +5,16 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::puts("close-window WINDOW-ID: asks the X window to close (WM_DELETE_WINDOW), as a\n"
+                  "window manager's close button does.");
+        return 0;
+    }
     if (argc != 2) {
-        std::fputs("usage: close-window WINDOW-ID\n", stderr);
+        std::fputs("usage: close-window WINDOW-ID (see --help)\n", stderr);
         return 2;
     }
     char* end = nullptr;

@@ -2,6 +2,7 @@
 // fatal error report: a couple of seconds of whole-screen fills in mode 12,
 // then a display mode that the adapter lacks.
 #include <cstdio>
+#include <cstring>
 
 #include "desktop/host.h"
 
@@ -23,9 +24,14 @@ void fillThenFail(vantimor::Display& display, vantimor::Console& console) {
 
 }  // namespace
 
-int main(int argc, char**) {
+int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::puts("vantimor-faulting: for the window tests, the desktop host running a program that\n"
+                  "fills the screen in mode 12 for 1.5 s and then fails with the fatal error report.");
+        return 0;
+    }
     if (argc > 1) {
-        std::fputs("vantimor-faulting takes no arguments\n", stderr);
+        std::fputs("vantimor-faulting takes no arguments (see --help)\n", stderr);
         return 2;
     }
     return vantimor::desktop::runDesktop(fillThenFail);
