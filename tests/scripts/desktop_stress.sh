@@ -61,10 +61,11 @@ sleep 0.3
 shot wide
 [[ $(identify -format %wx%h "$work/wide.png") == 1600x960 ]] || fail "the window is not 1600 x 960"
 for bar in "160x960+0+0" "160x960+1440+0"; do
-  [[ $(convert "$work/wide.png" -crop "$bar" +repage -format %c histogram:info:- | grep -c .) == 1 ]] &&
-    convert "$work/wide.png" -crop "$bar" +repage -format %c histogram:info:- | grep -q '#000000' ||
-    fail "the bar $bar is not plain black"
+  bar_colours=$(convert "$work/wide.png" -crop "$bar" +repage -format %c histogram:info:- |
+    grep -o '#[0-9A-F]\{6\}' | sort -u | tr '\n' ' ')
+  [[ $bar_colours == "#000000 " ]] || fail "the bar $bar is not plain black: $bar_colours"
 done
+
 # The monitor of the letterboxed window: it has the cube and it turns.
 crop_monitor() { convert "$work/$1.png" -crop 1280x960+160+0 +repage "$work/$1-monitor.png"; }
 crop_monitor wide
