@@ -296,13 +296,17 @@ describe("the web page", () => {
       await page.waitForFunction(() => document.fullscreenElement === null);
     });
 
-    it("Tab, Space and the arrows stay with the PC, not the page's focus", async () => {
-      await page.keyboard.press("Tab");
-      await page.keyboard.press("ArrowDown");
-      const focused = await page.evaluate(() => document.activeElement?.id);
-      assert.equal(focused, "screen");
-      const scrolled = await page.evaluate(() => window.scrollY);
-      assert.equal(scrolled, 0);
+    it("Tab and the arrows stay with the PC: the browser neither moves the focus nor acts on them", async () => {
+      await page.evaluate(() => {
+        window.keptFromBrowser = [];
+        window.addEventListener("keydown", (event) => window.keptFromBrowser.push([event.key, event.defaultPrevented]));
+      });
+      const { keysTaken } = await pageState(page);
+      await typeKeys(page, ["Tab", "ArrowDown", "ArrowRight"]);
+      assert.equal((await pageState(page)).keysTaken, keysTaken + 3);
+      assert.equal(await page.evaluate(() => document.activeElement?.id), "screen");
+      assert.deepEqual(await page.evaluate(() => window.keptFromBrowser),
+        [["Tab", true], ["ArrowDown", true], ["ArrowRight", true]]);
     });
 
     it("Enter goes back to the menu, which waits; Esc there ends the program", async () => {
