@@ -2,7 +2,7 @@
 
 #include <SDL2/SDL.h>
 
-#include <chrono>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -55,17 +55,20 @@ std::optional<HostKey> lookUp(const SdlKey (&table)[N], SDL_Keycode code) {
     return std::nullopt;
 }
 
+// Seconds of the host's steady clock.
 double steadyNow() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-void sleepFor(double seconds) {
-    if (seconds <= 0) return;
+// Sleeps to a moment of the steady clock: to the moment itself, so that a
+// signal or a late wake-up does not add to the wait.
+void sleepUntilMoment(double moment) {
     timespec t{};
-    t.tv_sec = static_cast<time_t>(seconds);
-    t.tv_nsec = static_cast<long>((seconds - static_cast<double>(t.tv_sec)) * 1e9);
-    while (nanosleep(&t, &t) != 0) {
+    t.tv_sec = static_cast<time_t>(moment);
+    t.tv_nsec = static_cast<long>((moment - static_cast<double>(t.tv_sec)) * 1e9);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
     }
 }
 
@@ -136,7 +139,7 @@ void DesktopHost::sleepUntil(double deadline, EmulatedPc& pc) {
     for (;;) {
         const double left = deadline - steadyNow();
         if (left < finalSleep) {
-            sleepFor(left);
+            if (left > 0) sleepUntilMoment(deadline);
             return;
         }
         // Whole milliseconds awake to the window's events, the rest asleep.
