@@ -93,7 +93,9 @@ double startOption(const std::string& text) {
 
 double untilOption(const std::string& text) {
     const std::optional<double> value = parseDecimal(text);
-    if (!value) throw UsageError{"--until must be a decimal number of seconds, not '" + text + "'"};
+    if (!value || *value > latestTime)
+        throw UsageError{"--until must be a decimal number of seconds, at most 1000000000, not '" + text +
+                         "'"};
     return *value;
 }
 

@@ -108,6 +108,8 @@ std::vector<ScriptedKey> parseKeyScript(std::string_view script) {
         if (!time)
             throw LineError{lineNumber, "TIME " + quoted(timeField) +
                                             " is not a decimal number of seconds (like 0.5)"};
+        if (*time > latestTime)
+            throw LineError{lineNumber, "TIME " + quoted(timeField) + " is more than 1000000000 seconds"};
         if (!keys.empty() && *time < keys.back().time)
             throw LineError{lineNumber, "TIME " + quoted(timeField) +
                                             " is before the previous key's time"};

@@ -15,6 +15,11 @@ struct ScriptedKey {
     Key key;
 };
 
+// The latest virtual time a key or the end of a run may have, in seconds
+// after the start (about 31 years): far beyond it a refresh period would no
+// longer move the clock.
+inline constexpr double latestTime = 1e9;
+
 // A plain decimal number: digits, optionally a point and more digits (".5" and
 // "5." too); no sign, no exponent.
 std::optional<double> parseDecimal(std::string_view text);

@@ -49,7 +49,7 @@ than --until seconds past the start, as if the process were stopped there (the
 screen is not put back into the text mode; exit status 0).
 
 Key script: one key a line, "TIME KEY", TIME in seconds after the start
-(decimal, never decreasing), KEY one of
+(decimal, never decreasing, at most 1000000000 like --until), KEY one of
   a character of code 33 to 126 as itself (3 x + #)
   space esc enter tab backspace          (codes 32 27 13 9 8)
   up down left right home end pgup pgdn ins del f1 ... f12 (extended keys)

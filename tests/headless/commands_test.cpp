@@ -129,7 +129,9 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"2 a\n1 b\n", "0", "", "standard input:2: TIME '1'"},
                       UsageCase{"", "86400", "", "--start"}, UsageCase{"", "-1", "", "--start"},
                       UsageCase{"", "1e3", "", "--start"}, UsageCase{"", "", "", "--start"},
-                      UsageCase{"", "0", "-5", "--until"}, UsageCase{"", "0", "ten", "--until"}));
+                      UsageCase{"", "0", "-5", "--until"}, UsageCase{"", "0", "ten", "--until"},
+                      UsageCase{"", "0", "1000000000.001", "at most 1000000000"},
+                      UsageCase{"99999999999999999999 7\n", "0", "", "standard input:1: TIME"}));
 
 TEST(RunCommand, OutputsThatCannotBeMadeAreUsageErrors) {
     testing::TemporaryFolder folder;

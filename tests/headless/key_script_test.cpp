@@ -73,6 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadScript{"1e2 a", 1, "not a decimal"}, BadScript{"0x10 a", 1, "not a decimal"},
                       BadScript{"1..2 a", 1, "not a decimal"}, BadScript{". a", 1, "not a decimal"},
                       BadScript{"inf a", 1, "not a decimal"}, BadScript{"nan a", 1, "not a decimal"},
+                      BadScript{"0 a\n1000000000.5 b", 2, "more than 1000000000 seconds"},
+                      BadScript{"99999999999999999999 7", 1, "more than 1000000000 seconds"},
                       BadScript{"0 foo", 1, "unknown KEY 'foo'"}, BadScript{"0 Esc", 1, "unknown KEY"},
                       BadScript{"0 F1", 1, "unknown KEY"}, BadScript{"0 f13", 1, "unknown KEY"},
                       BadScript{"0 f0", 1, "unknown KEY"},

@@ -46,6 +46,7 @@ check 2 "--start must be" run --start 0x10
 check 2 "--until must be" run --until -1
 check 2 "--until must be" run --until 1e999
 check 2 "--until must be" run --until "$long_number"
+check 2 "at most 1000000000" run --until 99999999999999999999
 check 2 "--keys: needs a name" run --keys ""
 check 2 "--trace: needs a name" run --trace ""
 check 2 "--frames: needs a name" run --frames ""
@@ -68,6 +69,7 @@ done <<'TABLE'
 0 ESC\n|1: unknown KEY 'ESC'
 0 \\x01\n|1: unknown KEY
 2 7\n1 7\n|2: TIME '1' is before the previous key's time
+99999999999999999999 7\n|1: TIME '99999999999999999999' is more than 1000000000 seconds
 TABLE
 check 2 "the key script $work/folder is a folder" run --keys "$work/folder"
 check 2 "cannot read the key script $work/none.keys: No such file" run --keys "$work/none.keys"
