@@ -17,10 +17,12 @@ const state = {
   exitStatus: null,      // how the last run ended
   keysTaken: 0,          // keys the PC has taken from the page
   retraces: 0,
+  retraceTimes: [],      // performance.now() of the last ones
   presents: 0,           // pictures put on the canvas
 };
 window.vantimor = state;
 
+const keptRetraceTimes = 64;
 const maxQueuedKeys = 64;  // the PC takes them at its next wait; it keeps 15
 const keyQueue = [];
 let wakeOnKey = null;
@@ -46,7 +48,11 @@ function showPicture(rgb, width, height) {
 
 const page = {
   present: showPicture,
-  retraced() { ++state.retraces; },
+  retraced() {
+    ++state.retraces;
+    state.retraceTimes.push(performance.now());
+    if (state.retraceTimes.length > keptRetraceTimes) state.retraceTimes.shift();
+  },
   takeKey() {
     const key = keyQueue.shift();
     if (!key) return -1;

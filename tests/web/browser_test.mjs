@@ -177,6 +177,14 @@ async function countOver(page, ms) {
   return { retraces: last.retraces - first.retraces, presents: last.presents - first.presents };
 }
 
+// The median time between the page's last retraces, in ms: a slow frame now
+// and then moves it little, a wrong rate a lot.
+async function typicalRetracePeriod(page) {
+  const times = await page.evaluate(() => window.vantimor.retraceTimes);
+  const gaps = times.slice(1).map((t, i) => t - times[i]).sort((a, b) => a - b);
+  return gaps[Math.floor(gaps.length / 2)];
+}
+
 function assertNoErrors(errors) {
   assert.deepEqual(errors, [], "the page logged errors");
 }
@@ -252,6 +260,8 @@ describe("the web page", () => {
       const { retraces, presents } = await countOver(page, 2000);
       assert.ok(retraces >= 72 && retraces <= 126, `${retraces} retraces in 2 s`);
       assert.ok(presents >= 12 && presents <= 40, `${presents} new pictures in 2 s`);
+      const period = await typicalRetracePeriod(page);
+      assert.ok(Math.abs(period - 1000 / 59.94) < 1, `retraces ${period} ms apart`);
       // By now the cube has turned far enough to show three faces.
       const shown = await canvasPicture(page);
       keepPicture(shown, "mode 12");
@@ -277,6 +287,8 @@ describe("the web page", () => {
       assert.equal(`${shown.width}x${shown.height}`, "320x200");
       const { retraces } = await countOver(page, 2000);
       assert.ok(retraces >= 84 && retraces <= 147, `${retraces} retraces in 2 s`);
+      const period = await typicalRetracePeriod(page);
+      assert.ok(Math.abs(period - 1000 / 70.086) < 1, `retraces ${period} ms apart`);
     });
 
     it("the full screen button shows the monitor alone, at 4:3, and the keys still reach the PC", async () => {
