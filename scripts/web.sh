@@ -14,7 +14,10 @@ port=8000
 while (($#)); do
   case "$1" in
     --build-only) serve=0 ;;
-    --port) port=${2:?web.sh: --port needs a number}; shift ;;
+    --port)
+      [[ ${2:-} =~ ^[0-9]{1,5}$ ]] && ((10#$2 <= 65535)) ||
+        { echo "web.sh: --port needs a number from 0 to 65535" >&2; exit 2; }
+      port=$((10#$2)); shift ;;
     -h|--help) sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "web.sh: unknown option '$1' (try --help)" >&2; exit 2 ;;
   esac

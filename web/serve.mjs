@@ -1,5 +1,6 @@
 // A small static file server for the built page, on the loopback interface only.
 //   node web/serve.mjs DIR [PORT]    serves DIR and prints its URL (PORT 0: any free port)
+// Usage errors exit with status 2, a port that cannot be had with 1.
 // The browser test imports serveDirectory.
 import http from "node:http";
 import { readFile, stat } from "node:fs/promises";
@@ -63,12 +64,40 @@ export function serveDirectory(dir, port = 0) {
   });
 }
 
-if (process.argv[1] && import.meta.url === pathToFileURL(path.resolve(process.argv[1])).href) {
-  const [dir, port = "8000"] = process.argv.slice(2);
-  if (!dir) {
-    console.error("usage: node serve.mjs DIR [PORT]");
-    process.exit(2);
+const usage = `usage: node serve.mjs DIR [PORT]
+Serves the folder DIR on 127.0.0.1 at PORT (default 8000; 0: any free port) and prints its URL.`;
+
+async function main(args) {
+  if (args.includes("-h") || args.includes("--help")) {
+    console.log(usage);
+    return 0;
   }
-  const { url } = await serveDirectory(dir, Number(port));
-  console.log(`vantimor is served at ${url} (Ctrl+C stops)`);
+  const [dir, portText = "8000"] = args;
+  if (!dir || args.length > 2) {
+    console.error(usage);
+    return 2;
+  }
+  const port = /^[0-9]{1,5}$/.test(portText) ? Number(portText) : NaN;
+  if (!(port <= 65535)) {
+    console.error(`serve.mjs: the port must be a number from 0 to 65535, not '${portText}'`);
+    return 2;
+  }
+  if (!(await stat(dir).catch(() => null))?.isDirectory()) {
+    console.error(`serve.mjs: '${dir}' is not a folder`);
+    return 2;
+  }
+  try {
+    const { url } = await serveDirectory(dir, port);
+    console.log(`vantimor is served at ${url} (Ctrl+C stops)`);
+    return null;  // serving until stopped
+  } catch (error) {
+    const why = error.code === "EADDRINUSE" ? "the port is in use" : error.message;
+    console.error(`serve.mjs: cannot serve on 127.0.0.1:${port}: ${why}`);
+    return 1;
+  }
+}
+
+if (process.argv[1] && import.meta.url === pathToFileURL(path.resolve(process.argv[1])).href) {
+  const status = await main(process.argv.slice(2));
+  if (status !== null) process.exit(status);
 }

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# The web page's command line and server: scripts/web.sh refuses bad options before it builds
+# anything, and web/serve.mjs serves a folder on 127.0.0.1 and nothing outside it.
+set -uo pipefail
+source_dir=${VANTIMOR_SOURCE_DIR:?VANTIMOR_SOURCE_DIR is not set}
+command -v node >/dev/null 2>&1 || { echo "SKIP: node is not installed (scripts/setup.sh --test installs it)"; exit 77; }
+serve=$source_dir/web/serve.mjs
+work=$(mktemp -d)
+server=
+trap '[[ -n $server ]] && kill "$server"; rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# expect STATUS MESSAGE-PART COMMAND...: checks a command's status and what it says.
+expect() {
+  local want=$1 says=$2; shift 2
+  "$@" >"$work/out" 2>"$work/err" </dev/null
+  local got=$?
+  if [[ $got != "$want" ]]; then
+    fail "$*: exit $got, wanted $want"; cat "$work/err"
+  elif ! grep -qF -- "$says" "$work/err" "$work/out"; then
+    fail "$*: no '$says' in:"; cat "$work/out" "$work/err"
+  fi
+}
+
+expect 0 "--build-only" "$source_dir/scripts/web.sh" --help
+expect 2 "unknown option '--fast'" "$source_dir/scripts/web.sh" --fast
+expect 2 "--port needs a number" "$source_dir/scripts/web.sh" --port
+expect 2 "--port needs a number" "$source_dir/scripts/web.sh" --port eighty
+expect 2 "--port needs a number" "$source_dir/scripts/web.sh" --port 65536
+expect 0 "usage" node "$serve" --help
+expect 2 "usage" node "$serve"
+expect 2 "usage" node "$serve" "$work" 8000 more
+expect 2 "not 'http'" node "$serve" "$work" http
+expect 2 "not '-1'" node "$serve" "$work" -1
+expect 2 "is not a folder" node "$serve" "$work/none"
+
+mkdir -p "$work/site/sub"
+echo '<p>page</p>' >"$work/site/index.html"
+echo 'sub page' >"$work/site/sub/index.html"
+printf '\0asm' >"$work/site/code.wasm"
+echo 'secret' >"$work/secret.txt"
+node "$serve" "$work/site" 0 >"$work/serving" 2>&1 &
+server=$!
+for _ in $(seq 100); do grep -q 'http://' "$work/serving" && break; sleep 0.05; done
+url=$(grep -o 'http://127.0.0.1:[0-9]*/' "$work/serving") || { fail "no URL in: $(cat "$work/serving")"; exit 1; }
+port=${url##*:}
+port=${port%/}
+
+# Each request: method, path as sent (not normalised), then the status, type and body wanted.
+node --input-type=module - "$port" >"$work/answers" <<'EOF' || fail "the requests failed"
+import http from "node:http";
+const port = Number(process.argv[2]);
+const ask = (method, path) => new Promise((resolve, reject) => {
+  http.request({ host: "127.0.0.1", port, method, path }, (response) => {
+    let body = "";
+    response.on("data", (part) => { body += part; });
+    response.on("end", () => resolve(`${method} ${path} ${response.statusCode} ${response.headers["content-type"] ?? "-"} ${JSON.stringify(body)}`));
+  }).on("error", reject).end();
+});
+for (const [method, path] of [["GET", "/"], ["GET", "/sub/"], ["GET", "/code.wasm"], ["HEAD", "/index.html"],
+  ["GET", "/none.html"], ["GET", "/../secret.txt"], ["GET", "/%2e%2e/secret.txt"], ["GET", "/..%2fsecret.txt"], ["POST", "/"]]) {
+  console.log(await ask(method, path));
+}
+EOF
+cat >"$work/wanted" <<'EOF'
+GET / 200 text/html; charset=utf-8 "<p>page</p>\n"
+GET /sub/ 200 text/html; charset=utf-8 "sub page\n"
+GET /code.wasm 200 application/wasm "\u0000asm"
+HEAD /index.html 200 text/html; charset=utf-8 ""
+GET /none.html 404 text/plain "Not found\n"
+GET /../secret.txt 404 text/plain "Not found\n"
+GET /%2e%2e/secret.txt 404 text/plain "Not found\n"
+GET /..%2fsecret.txt 404 text/plain "Not found\n"
+POST / 405 - ""
+EOF
+diff "$work/wanted" "$work/answers" || fail "the server's answers differ (wanted, then got)"
+
+expect 1 "the port is in use" node "$serve" "$work/site" "$port"
+
+((failures == 0)) || { echo "$failures failures"; exit 1; }
+echo "web.sh and serve.mjs: all as expected"
