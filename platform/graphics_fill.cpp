@@ -1,6 +1,7 @@
 #include "platform/graphics_fill.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/fault.h"
@@ -111,7 +112,9 @@ struct VisitedRow {
 class AreaSearch {
 public:
     AreaSearch(FillWork& work, PageView page, std::uint8_t border)
-        : spans_(work.spans.data()), capacity_(work.spans.size()), visited_(work.visited.data()),
+        : spans_(work.spans.data()),
+          capacity_(static_cast<std::uint32_t>(std::min<std::size_t>(work.spans.size(), UINT32_MAX))),
+          visited_(work.visited.data()),
           wordsPerRow_(work.wordsPerRow), page_(page), stop_(border) {}
 
     // The spans of the area, their flags set until release().
@@ -120,7 +123,7 @@ public:
         const int left = previousBorder(row, seedX - 1, 0, stop_) + 1;
         const int right = nextBorder(row, seedX + 1, page_.width - 1, stop_) - 1;
         add(seedY, left, right, 1, right + 1, right);
-        for (std::size_t i = 0; i < count_; ++i) {
+        for (std::uint32_t i = 0; i < count_; ++i) {
             const FillSpan s = spans_[i];
             scan(s.y + s.direction, s.xLeft, s.xRight, s.direction, s);
             // Back towards the parent's row, only beyond the parent's ends.
@@ -132,10 +135,12 @@ public:
         return count_;
     }
 
-    // Clears the flags of the spans found, for the next fill.
+    // Clears the flags of the spans found, for the next fill: all at once,
+    // or each as it is painted.
     void release() {
-        for (std::size_t i = 0; i < count_; ++i) visitedAt(spans_[i].y).clear(spans_[i].xLeft);
+        for (std::uint32_t i = 0; i < count_; ++i) release(spans_[i]);
     }
+    void release(const FillSpan& s) const { visitedAt(s.y).clear(s.xLeft); }
 
 private:
     const std::uint8_t* rowAt(int y) const { return page_.pixels + static_cast<std::size_t>(y) * page_.width; }
@@ -178,8 +183,10 @@ private:
     }
 
     FillSpan* spans_;
-    std::size_t capacity_;
-    std::size_t count_ = 0;
+    // 32 bits: a store into the visited words (64-bit) cannot be one into
+    // them, so they stay in registers.
+    std::uint32_t capacity_;
+    std::uint32_t count_ = 0;
     std::uint64_t* visited_;
     int wordsPerRow_;
     PageView page_;
@@ -211,9 +218,9 @@ FillWork fillWorkFor(int width, int height) {
 void fillSolid(FillWork& work, PageView page, int seedX, int seedY, std::uint8_t border, std::uint8_t colour) {
     AreaSearch search(work, page, border);
     const std::size_t count = search.run(seedX, seedY);
-    search.release();
     for (std::size_t i = 0; i < count; ++i) {
         const FillSpan& s = work.spans[i];
+        search.release(s);
         std::memset(page.pixels + static_cast<std::size_t>(s.y) * page.width + s.xLeft, colour,
                     static_cast<std::size_t>(s.xRight - s.xLeft + 1));
     }
@@ -223,12 +230,12 @@ void fillTiled(FillWork& work, PageView page, int seedX, int seedY, std::uint8_t
                const TilePattern& tile) {
     AreaSearch search(work, page, border);
     const std::size_t count = search.run(seedX, seedY);
-    search.release();
     const std::size_t width = static_cast<std::size_t>(page.width);
     for (int r = 0; r < tile.rows; ++r) layOutPattern(&work.patternRows[r * width], page.width, tile.row[r]);
     const bool wholeRows = (tile.rows & (tile.rows - 1)) == 0;  // mostly 8 rows: no division
     for (std::size_t i = 0; i < count; ++i) {
         const FillSpan& s = work.spans[i];
+        search.release(s);
         const int tileRow = wholeRows ? s.y & (tile.rows - 1) : s.y % tile.rows;
         std::memcpy(page.pixels + s.y * width + s.xLeft, &work.patternRows[tileRow * width + s.xLeft],
                     static_cast<std::size_t>(s.xRight - s.xLeft + 1));
