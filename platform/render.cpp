@@ -1,9 +1,13 @@
 #include "platform/render.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "platform/font.h"
 #include "platform/graphics.h"
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixels are stored as little-endian words");
 
 namespace vantimor {
 
@@ -21,13 +25,31 @@ void putRgb(std::uint8_t* at, std::uint32_t rgb) {
     at[2] = static_cast<std::uint8_t>(rgb);
 }
 
+// The three bytes of a colour as they lie in memory, in the low bytes.
+std::uint64_t rgbBytes(std::uint32_t rgb) {
+    return (rgb >> 16 & 0xFF) | (rgb >> 8 & 0xFF) << 8 | std::uint64_t{rgb & 0xFF} << 16;
+}
+
 void renderGraphics(const Adapter& a, RgbImage& out) {
+    const std::size_t count = static_cast<std::size_t>(out.width) * out.height;
+    if (a.pixels.size() < count * (a.visiblePage + 1)) {  // no video memory: black
+        std::fill(out.rgb.begin(), out.rgb.end(), std::uint8_t{0});
+        return;
+    }
     std::array<std::uint32_t, 16> colours{};
     for (int i = 0; i < 16; ++i) colours[i] = graphics::attributeRgb(a, i);
-    const std::size_t count = static_cast<std::size_t>(out.width) * out.height;
-    if (a.pixels.size() < count * (a.visiblePage + 1)) return;  // no video memory: black
+    // Two pixels at a time: their six bytes from a table of every pair, in one
+    // 8-byte store whose last two bytes the next pair overwrites.
+    std::array<std::uint64_t, 256> pairs{};
+    for (std::size_t i = 0; i < pairs.size(); ++i) pairs[i] = rgbBytes(colours[i & 15]) | rgbBytes(colours[i >> 4]) << 24;
     const std::uint8_t* page = pagePixels(a, a.visiblePage);
-    for (std::size_t i = 0; i < count; ++i) putRgb(&out.rgb[3 * i], colours[page[i] & 15]);
+    std::uint8_t* to = out.rgb.data();
+    std::size_t i = 0;
+    for (; i + 3 <= count; i += 2) {
+        const std::uint64_t six = pairs[(page[i] & 15) | (page[i + 1] & 15) << 4];
+        std::memcpy(to + 3 * i, &six, sizeof six);
+    }
+    for (; i < count; ++i) putRgb(to + 3 * i, colours[page[i] & 15]);
 }
 
 // Cells of 8 x 16 pixels; the blink bit of the attribute is not shown.
@@ -55,7 +77,7 @@ void renderText(const Adapter& a, RgbImage& out) {
 void renderScreen(const Adapter& a, RgbImage& out) {
     out.width = a.spec->width;
     out.height = a.spec->height;
-    out.rgb.assign(static_cast<std::size_t>(out.width) * out.height * 3, 0);
+    out.rgb.resize(static_cast<std::size_t>(out.width) * out.height * 3);  // every byte is written below
     if (a.spec->graphics) renderGraphics(a, out);
     else renderText(a, out);
 }
