@@ -1,6 +1,7 @@
 #include "platform/text.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +12,8 @@
 #include "platform/fault.h"
 #include "platform/font.h"
 #include "platform/graphics.h"
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "glyph rows are stored as little-endian words");
 
 namespace vantimor::text {
 
@@ -51,6 +54,15 @@ void scrollUp(Adapter& a) {
     for (std::size_t i = total - columns; i < total; ++i) a.cells[i] = blank;
 }
 
+// A glyph row's eight bits as eight bytes of 0 or 1, bit 7 first in memory.
+constexpr std::array<std::uint64_t, 256> glyphRowBytes = [] {
+    std::array<std::uint64_t, 256> table{};
+    for (int bits = 0; bits < 256; ++bits)
+        for (int bit = 0; bit < 8; ++bit)
+            if (bits >> (7 - bit) & 1) table[bits] |= std::uint64_t{1} << (8 * bit);
+    return table;
+}();
+
 void drawGlyph(Adapter& a, const TextCursor& at, std::uint8_t character) {
     const ModeSpec& spec = *a.spec;
     const std::uint8_t colour = static_cast<std::uint8_t>(graphics::reduceColour(spec, a.textForeground));
@@ -59,8 +71,8 @@ void drawGlyph(Adapter& a, const TextCursor& at, std::uint8_t character) {
     const std::size_t x0 = static_cast<std::size_t>(8) * (at.column - 1);
     const std::size_t y0 = static_cast<std::size_t>(spec.cellHeight) * (at.row - 1);
     for (int r = 0; r < spec.cellHeight; ++r) {
-        std::uint8_t* line = page + (y0 + r) * spec.width + x0;
-        for (int bit = 0; bit < 8; ++bit) line[bit] = (rows[r] >> (7 - bit)) & 1 ? colour : 0;
+        const std::uint64_t pixels = glyphRowBytes[rows[r]] * colour;  // bytes of 0 or 1: no carries
+        std::memcpy(page + (y0 + r) * spec.width + x0, &pixels, sizeof pixels);
     }
 }
 
