@@ -117,7 +117,7 @@ public:
           visited_(work.visited.data()),
           wordsPerRow_(work.wordsPerRow), page_(page), stop_(border) {}
 
-    // The spans of the area, their flags set until release().
+    // The spans of the area, their flags set until released.
     std::size_t run(int seedX, int seedY) {
         const std::uint8_t* row = rowAt(seedY);
         const int left = previousBorder(row, seedX - 1, 0, stop_) + 1;
@@ -183,8 +183,8 @@ private:
     }
 
     FillSpan* spans_;
-    // 32 bits: a store into the visited words (64-bit) cannot be one into
-    // them, so they stay in registers.
+    // 32 bits, so that the compiler knows the 64-bit stores into the visited
+    // words leave them alone, and keeps them in registers.
     std::uint32_t capacity_;
     std::uint32_t count_ = 0;
     std::uint64_t* visited_;
