@@ -52,8 +52,8 @@ for t in "${targets[@]}"; do
       -print_final_stats=1 -artifact_prefix="$build/artifacts/$t-" \
       "$corpus" "$root/fuzz/corpus/$t" >"$log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
-    size=$(find "$corpus" -type f | wc -l)
-    echo "   $runs inputs run, $size in the corpus, no failure"
+    size=$(sed -n 's/.*DONE .* corp: \([0-9]*\)\/\([^ ]*\) .*/\1 inputs (\2)/p' "$log")
+    echo "   $runs inputs run, corpus of ${size:-?}, no failure"
   else
     echo "   FAILED: see $log"
     grep -E 'ERROR|SUMMARY|Test unit written' "$log" | head -n 5 | sed 's/^/   /'
