@@ -148,3 +148,17 @@ headless_capture() {
     fail "vantimor-headless run for $name failed"
   cp "$work/$name/$(ls "$work/$name" | sort | tail -n 1)" "$work/$name.png"
 }
+
+# expect_menu SHOT REF [WHAT]: within 5 s the window shows the headless picture REF,
+# sampled back to 640 x 400 (at most 0.5 % of the pixels off).
+expect_menu() {
+  local i n=0
+  for ((i = 0; i < 50; i++)); do
+    shot "$1"
+    monitor "$1" 640 400
+    n=$(differing "$work/$1-mode.png" "$work/ref-$2.png")
+    ((n <= 1280)) && return 0
+    sleep 0.1
+  done
+  fail "${3:-the window ($1) does not show the menu of $2}: $n pixels differ"
+}

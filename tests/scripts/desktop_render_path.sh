@@ -20,14 +20,7 @@ for c in "${cases[@]}"; do
   IFS=';' read -r want driver <<<"$c"
   if [[ $driver == - ]]; then unset SDL_RENDER_DRIVER; else export SDL_RENDER_DRIVER=$driver; fi
   start_vantimor
-  for ((i = 0; i < 50; i++)); do
-    shot menu
-    monitor menu 640 400
-    n=$(differing "$work/menu-mode.png" "$work/ref-menu.png")
-    ((n <= 1280)) && break
-    sleep 0.1
-  done
-  ((n <= 1280)) || fail "$c: the window does not show the menu: $n pixels differ"
+  expect_menu menu menu "$c: the window does not show the menu"
   xdotool key Escape
   expect_exit 0
   path=$(awk '$1 == "path" {sub(/^path [^ ]* /, ""); print}' "$work/timing.log")

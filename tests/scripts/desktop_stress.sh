@@ -105,14 +105,7 @@ expect_cube after
 expect_turning after
 
 xdotool key Return
-for ((i = 0; i < 50; i++)); do
-  shot menu_back
-  monitor menu_back 640 400
-  n=$(differing "$work/menu_back-mode.png" "$work/ref-menu_back.png")
-  ((n <= 1280)) && break
-  sleep 0.1
-done
-((n <= 1280)) || fail "Enter did not bring the menu back: $n pixels differ from the headless menu"
+expect_menu menu_back menu_back "Enter did not bring the menu back"
 xdotool key Escape
 expect_exit 0
 

@@ -26,20 +26,6 @@ palette() {
 palette "$work/ref-mode12" 640x480 >"$work/mode12.colours"
 palette "$work/ref-mode7" 320x200 >"$work/mode7.colours"
 
-# expect_menu SHOT REF: within 5 s the window shows the headless picture REF,
-# sampled back to 640 x 400 (at most 0.5 % of the pixels off).
-expect_menu() {
-  local i n=0
-  for ((i = 0; i < 50; i++)); do
-    shot "$1"
-    monitor "$1" 640 400
-    n=$(differing "$work/$1-mode.png" "$work/ref-$2.png")
-    ((n <= 1280)) && return 0
-    sleep 0.1
-  done
-  fail "the window ($1) does not show the menu of $2: $n pixels differ"
-}
-
 # expect_cube SHOT WIDTH HEIGHT COLOURS: the window shows a picture of the mode
 # with a cube on it, in no colour that the mode's headless pictures lack.
 expect_cube() {
