@@ -102,6 +102,22 @@ std::vector<Text> expectedReads(const std::vector<ScriptedKey>& keys, const std:
     return expected;
 }
 
+// The demo run on the virtual host until the time given, with the keys, every
+// read noted.
+struct WatchedRun {
+    WatchedRun(double until, const std::vector<ScriptedKey>& keys)
+        : host({0, until}, keys, nullptr, errors), pc(host), console(pc, host) {
+        host.typeDueKeys(pc);
+        status = runProgram(pc, pc, console, runVantimor);
+    }
+
+    std::ostringstream errors;
+    VirtualHost host;
+    EmulatedPc pc;
+    KeyWatch console;
+    int status = -1;
+};
+
 int readsBetween(const std::vector<KeyWatch::Read>& reads, double from, double to) {
     int n = 0;
     for (const KeyWatch::Read& r : reads) n += r.time >= from && r.time < to && !r.key.empty();
@@ -117,14 +133,11 @@ TEST(KeyStorm, KeysAreReadOneAFrameInOrderAndAFullBufferDropsTheRest) {
     const std::vector<ScriptedKey> keys = parseKeyScript(scriptOf(phases));
     ASSERT_EQ(keys.size(), 1u + 15 + 20 + 3000);
 
-    std::ostringstream errors;
-    VirtualHost host({0, 3.5}, keys, nullptr, errors);
-    EmulatedPc pc(host);
-    host.typeDueKeys(pc);
-    KeyWatch console(pc, host);
-    EXPECT_EQ(runProgram(pc, pc, console, runVantimor), 0);
-    EXPECT_EQ(errors.str(), "");
-    EXPECT_EQ(pc.adapter().spec->mode, 12);  // still turning at the end
+    const WatchedRun run(3.5, keys);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.errors.str(), "");
+    EXPECT_EQ(run.pc.adapter().spec->mode, 12);  // still turning at the end
+    const KeyWatch& console = run.console;
 
     int dropped = 0;
     const std::vector<Text> expected = expectedReads(keys, console.reads, dropped);
@@ -148,12 +161,9 @@ TEST(KeyStorm, KeysTypedWithTheModeKeyReachTheAnimationInOrder) {
     for (int i = 0; i < 20; ++i) script += "0.1 " + harmlessKeys[i] + "\n";
     const std::vector<ScriptedKey> keys = parseKeyScript(script);
 
-    std::ostringstream errors;
-    VirtualHost host({0, 1}, keys, nullptr, errors);
-    EmulatedPc pc(host);
-    host.typeDueKeys(pc);
-    KeyWatch console(pc, host);
-    EXPECT_EQ(runProgram(pc, pc, console, runVantimor), 0);
+    const WatchedRun run(1, keys);
+    EXPECT_EQ(run.status, 0);
+    const KeyWatch& console = run.console;
 
     std::vector<Text> read;
     for (const KeyWatch::Read& r : console.reads)
