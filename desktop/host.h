@@ -8,11 +8,11 @@
 #include <string_view>
 
 #include "desktop/host_io.h"
-#include "desktop/retrace.h"
 #include "desktop/screen.h"
 #include "desktop/timing_log.h"
 #include "desktop/window.h"
 #include "platform/pc.h"
+#include "platform/retrace.h"
 
 union SDL_Event;
 struct SDL_KeyboardEvent;

@@ -8,7 +8,7 @@
 
 #include "platform/pc.h"
 #include "platform/render.h"
-#include "web/retrace_schedule.h"
+#include "platform/retrace.h"
 
 namespace vantimor {
 

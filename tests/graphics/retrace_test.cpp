@@ -1,8 +1,8 @@
-#include "desktop/retrace.h"
+#include "platform/retrace.h"
 
 #include <gtest/gtest.h>
 
-namespace vantimor::desktop {
+namespace vantimor {
 namespace {
 
 constexpr double period70 = 1.0 / 70.086;
@@ -70,4 +70,4 @@ TEST(RetraceSchedule, SleepingLateDoesNotSlowTheRate) {
 }
 
 }  // namespace
-}  // namespace vantimor::desktop
+}  // namespace vantimor

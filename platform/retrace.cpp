@@ -1,6 +1,6 @@
-#include "desktop/retrace.h"
+#include "platform/retrace.h"
 
-namespace vantimor::desktop {
+namespace vantimor {
 
 double nextRetrace(RetraceSchedule& schedule, double now, double period) {
     if (schedule.period != period) {
@@ -18,4 +18,4 @@ double nextRetrace(RetraceSchedule& schedule, double now, double period) {
     return deadline;
 }
 
-}  // namespace vantimor::desktop
+}  // namespace vantimor
