@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/fault_of.h"
 #include "platform/fault.h"
 #include "platform/graphics.h"
 #include "platform/graphics_fill.h"
@@ -18,15 +19,6 @@ namespace vantimor::graphics {
 namespace {
 
 Number real(double v) { return Number::real(v); }
-
-std::string faultOf(const std::function<void()>& operation) {
-    try {
-        operation();
-    } catch (const PcFault& fault) {
-        return fault.message;
-    }
-    return "";
-}
 
 Text bytes(const std::string& hex) {
     Text out;

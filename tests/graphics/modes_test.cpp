@@ -6,20 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "graphics/fault_of.h"
 #include "platform/fault.h"
 #include "platform/graphics.h"
 
 namespace vantimor::graphics {
 namespace {
-
-std::string faultOf(const std::function<void()>& operation) {
-    try {
-        operation();
-    } catch (const PcFault& fault) {
-        return fault.message;
-    }
-    return "";
-}
 
 const std::vector<int> graphicsModes = {1, 2, 7, 8, 9, 11, 12};
 

@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "graphics/fault_of.h"
 #include "platform/fault.h"
 #include "platform/graphics.h"
 
@@ -15,15 +16,6 @@ namespace {
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-
-std::string faultOf(const std::function<void()>& operation) {
-    try {
-        operation();
-    } catch (const PcFault& fault) {
-        return fault.message;
-    }
-    return "";
-}
 
 Number real(double v) { return Number::real(v); }
 
