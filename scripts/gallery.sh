@@ -19,7 +19,7 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$out"
 
 # The monitor shows every mode at 4:3: scale the captures so, pixels kept sharp.
-to_monitor() { convert "$1" -filter point -resize '640x480!' "$2"; }
+to_monitor() { convert "$1" -filter point -resize '640x480!' -strip -define png:exclude-chunk=date,time "$2"; }
 
 # shot NAME UNTIL KEYS...: the picture on the monitor when the run stops at UNTIL seconds.
 shot() {
