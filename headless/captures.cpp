@@ -41,7 +41,7 @@ void writePng(const std::filesystem::path& file, const RgbImage& image) {
     part += ".part";
     errno = 0;
     std::FILE* out = std::fopen(part.c_str(), "wb");
-    if (!out) throw OutputError{"cannot create " + part.string() + ": " + std::strerror(errno)};
+    if (!out) throw OutputError{"cannot create " + part.string() + systemReason()};
     errno = 0;
     std::string problem = writePngStream(out, image);
     if (std::ferror(out) && problem.empty()) problem = "write error";

@@ -1,7 +1,6 @@
 #include "headless/commands.h"
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -56,8 +55,9 @@ std::string readInput(const std::string& path, std::istream& in, const char* wha
     const std::string name = std::string(what) + " " + path;
     std::error_code error;
     if (std::filesystem::is_directory(path, error)) throw UsageError{"the " + name + " is a folder"};
+    errno = 0;
     std::ifstream file(path, std::ios::binary);
-    if (!file) throw UsageError{"cannot read the " + name + ": " + std::strerror(errno)};
+    if (!file) throw UsageError{"cannot read the " + name + systemReason()};
     return readWhole(file, limit, name);
 }
 
@@ -107,8 +107,6 @@ VirtualTime runTime(const RunArguments& arguments, const std::vector<ScriptedKey
     return time;
 }
 
-std::string reason() { return errno != 0 ? std::string(": ") + std::strerror(errno) : ""; }
-
 // The trace file: written under a temporary name beside it and renamed once
 // the run has ended, so that a trace under its own name is always complete.
 // A device or a pipe (no rename possible) is written directly.
@@ -122,8 +120,8 @@ public:
         errno = 0;
         stream_.open(direct_ ? path_ : part_, std::ios::binary | std::ios::trunc);
         if (!stream_)
-            throw UsageError{direct_ ? "cannot write the trace " + path_ + reason()
-                                     : "cannot create " + part_ + " for the trace " + path_ + reason()};
+            throw UsageError{direct_ ? "cannot write the trace " + path_ + systemReason()
+                                     : "cannot create " + part_ + " for the trace " + path_ + systemReason()};
     }
     TraceFile(const TraceFile&) = delete;
     TraceFile& operator=(const TraceFile&) = delete;
@@ -141,7 +139,7 @@ public:
     void commit() {
         errno = 0;
         stream_.close();
-        if (!stream_) throw OutputError{"cannot write the trace " + path_ + reason()};
+        if (!stream_) throw OutputError{"cannot write the trace " + path_ + systemReason()};
         if (part_.empty()) return;
         std::error_code error;
         std::filesystem::rename(part_, path_, error);
@@ -198,7 +196,7 @@ int execute(EmulatedPc& pc, Outputs& outputs, const Program& program) {
         recorder->noteExit(status);
         errno = 0;
         outputs.trace->flush();
-        if (!*outputs.trace) throw OutputError{"cannot write the trace " + outputs.traceName + reason()};
+        if (!*outputs.trace) throw OutputError{"cannot write the trace " + outputs.traceName + systemReason()};
     }
     if (outputs.traceFile) outputs.traceFile->commit();
     return status;

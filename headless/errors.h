@@ -1,6 +1,8 @@
 // What the runner refuses or fails at, as opposed to what the emulated PC reports.
 #pragma once
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 namespace vantimor::headless {
@@ -15,5 +17,9 @@ struct LineError {
 struct OutputError {
     std::string message;
 };
+
+// ": " and the system's reason for the failure just seen (errno), or nothing
+// when the system gave none; clear errno before the call that may fail.
+inline std::string systemReason() { return errno != 0 ? std::string(": ") + std::strerror(errno) : ""; }
 
 }  // namespace vantimor::headless

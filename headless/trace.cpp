@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <utility>
 
 #include "headless/errors.h"
@@ -56,9 +55,7 @@ TraceRecorder::TraceRecorder(Display& display, Console& console, std::ostream& o
 void TraceRecorder::writeLine(const TraceJson& line) {
     errno = 0;
     out_ << line.dump() << '\n';
-    if (!out_)
-        throw OutputError{"cannot write the trace" + (name_.empty() ? "" : " " + name_) +
-                          (errno != 0 ? std::string(": ") + std::strerror(errno) : "")};
+    if (!out_) throw OutputError{"cannot write the trace" + (name_.empty() ? "" : " " + name_) + systemReason()};
 }
 
 void TraceRecorder::writeCall(Call call, TraceJson args, TraceJson result) {
