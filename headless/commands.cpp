@@ -115,13 +115,13 @@ public:
     explicit TraceFile(const std::string& path) : path_(path) {
         std::error_code error;
         const auto status = std::filesystem::status(path_, error);
-        direct_ = std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
-        if (!direct_) part_ = path_ + ".part";
+        const bool direct = std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
+        if (!direct) part_ = path_ + ".part";
         errno = 0;
-        stream_.open(direct_ ? path_ : part_, std::ios::binary | std::ios::trunc);
+        stream_.open(direct ? path_ : part_, std::ios::binary | std::ios::trunc);
         if (!stream_)
-            throw UsageError{direct_ ? "cannot write the trace " + path_ + systemReason()
-                                     : "cannot create " + part_ + " for the trace " + path_ + systemReason()};
+            throw UsageError{direct ? "cannot write the trace " + path_ + systemReason()
+                                    : "cannot create " + part_ + " for the trace " + path_ + systemReason()};
     }
     TraceFile(const TraceFile&) = delete;
     TraceFile& operator=(const TraceFile&) = delete;
@@ -148,8 +148,7 @@ public:
     }
 
 private:
-    std::string path_, part_;
-    bool direct_ = false;
+    std::string path_, part_;  // part_: empty when written directly, or once renamed
     std::ofstream stream_;
 };
 
@@ -157,7 +156,6 @@ private:
 struct Outputs {
     std::optional<TraceFile> traceFile;
     std::ostream* trace = nullptr;
-    std::string traceName = "standard output";
     std::optional<FrameWriter> frames;
 };
 
@@ -168,7 +166,6 @@ void openOutputs(Outputs& outputs, const std::string& trace, const std::string& 
     } else if (!trace.empty()) {
         outputs.traceFile.emplace(trace);
         outputs.trace = &outputs.traceFile->stream();
-        outputs.traceName = trace;
     }
     if (frames.empty()) return;
     try {
@@ -182,7 +179,8 @@ void openOutputs(Outputs& outputs, const std::string& trace, const std::string& 
 // the last capture and writes the exit line.
 int execute(EmulatedPc& pc, Outputs& outputs, const Program& program) {
     std::optional<TraceRecorder> recorder;
-    if (outputs.trace) recorder.emplace(pc, pc, *outputs.trace, outputs.traceName);
+    if (outputs.trace)
+        recorder.emplace(pc, pc, *outputs.trace, outputs.traceFile ? outputs.traceFile->path() : "standard output");
     if (recorder && outputs.frames)
         outputs.frames->onCapture = [&](const std::string& name) { recorder->noteCapture(name); };
     Display& display = recorder ? static_cast<Display&>(*recorder) : pc;
@@ -192,12 +190,7 @@ int execute(EmulatedPc& pc, Outputs& outputs, const Program& program) {
 
     const int status = runProgram(pc, display, console, program, onFatal);
     if (outputs.frames) outputs.frames->capture(pc.adapter());
-    if (recorder) {
-        recorder->noteExit(status);
-        errno = 0;
-        outputs.trace->flush();
-        if (!*outputs.trace) throw OutputError{"cannot write the trace " + outputs.traceName + systemReason()};
-    }
+    if (recorder) recorder->noteExit(status);
     if (outputs.traceFile) outputs.traceFile->commit();
     return status;
 }

@@ -55,6 +55,10 @@ TraceRecorder::TraceRecorder(Display& display, Console& console, std::ostream& o
 void TraceRecorder::writeLine(const TraceJson& line) {
     errno = 0;
     out_ << line.dump() << '\n';
+    throwIfFailed();
+}
+
+void TraceRecorder::throwIfFailed() const {
     if (!out_) throw OutputError{"cannot write the trace" + (name_.empty() ? "" : " " + name_) + systemReason()};
 }
 
@@ -68,7 +72,12 @@ void TraceRecorder::writeCall(Call call, TraceJson args, TraceJson result) {
 
 void TraceRecorder::noteCapture(std::string_view fileName) { writeLine({{"capture", fileName}}); }
 void TraceRecorder::noteFatal(std::string_view message) { writeLine({{"fatal", message}}); }
-void TraceRecorder::noteExit(int status) { writeLine({{"exit", status}}); }
+void TraceRecorder::noteExit(int status) {
+    writeLine({{"exit", status}});
+    errno = 0;
+    out_.flush();  // the last line: what is still buffered must be written now
+    throwIfFailed();
+}
 
 void TraceRecorder::setDisplayMode(int mode) {
     writeCall(Call::setDisplayMode, {mode});

@@ -62,11 +62,12 @@ public:
     // The lines besides the calls.
     void noteCapture(std::string_view fileName);
     void noteFatal(std::string_view message);
-    void noteExit(int status);
+    void noteExit(int status);  // the last line; flushes the stream
 
 private:
     void writeCall(Call call, TraceJson args = nullptr, TraceJson result = nullptr);
     void writeLine(const TraceJson& line);
+    void throwIfFailed() const;
 
     Display& display_;
     Console& console_;

@@ -204,5 +204,27 @@ TEST(TraceRecorder, AFailingStreamIsAnOutputError) {
     EXPECT_THROW(recorder.clearScreen(), OutputError);
 }
 
+// Takes every line into its buffer and fails only when flushed.
+class FailingFlush final : public std::stringbuf {
+    int sync() override { return -1; }
+};
+
+TEST(TraceRecorder, TheExitLineFlushesAndAFailedFlushIsAnOutputErrorNamingTheTrace) {
+    std::ostringstream errors;
+    VirtualHost host({}, {}, nullptr, errors);
+    EmulatedPc pc(host);
+    FailingFlush buffer;
+    std::ostream out(&buffer);
+    TraceRecorder recorder(pc, pc, out, "t.jsonl");
+    recorder.clearScreen();
+    try {
+        recorder.noteExit(0);
+        FAIL() << "no OutputError";
+    } catch (const OutputError& e) {
+        EXPECT_EQ(e.message.rfind("cannot write the trace t.jsonl", 0), 0u) << e.message;
+    }
+    EXPECT_EQ(buffer.str(), "{\"op\":\"clearScreen\"}\n{\"exit\":0}\n");
+}
+
 }  // namespace
 }  // namespace vantimor::headless
