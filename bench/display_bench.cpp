@@ -98,12 +98,11 @@ void FaceOutline(benchmark::State& state) {
     }
     const double spent = clock.seconds();
     std::vector<std::uint32_t> drawn;
-    const std::uint8_t* page = activePixels(a);
+    std::uint8_t* page = activePixels(a);
     for (std::uint32_t i = 0; i < pageBytes(a); ++i)
         if (page[i] != 0) drawn.push_back(i);
-    std::uint8_t* out = activePixels(a);
     reportFloor(state, spent, floorSeconds([&] {
-        for (const std::uint32_t i : drawn) out[i] = 1;
+        for (const std::uint32_t i : drawn) page[i] = 1;
     }));
     state.counters["pixels"] = static_cast<double>(drawn.size());
 }
@@ -129,11 +128,11 @@ void faceFill(benchmark::State& state, Fill fill) {
     graphics::floodFill(marked, seed.x, seed.y, 2, border);
     const std::vector<RowRun> runs = runsOfValue(activePixels(marked), a.spec->width, a.spec->height, 2);
     // A fill that paints the border colour would stop the next one short.
+    std::uint8_t* page = activePixels(a);
     for (const RowRun& r : runs)
         for (int x = r.left; x <= r.right; ++x)
-            if (activePixels(a)[static_cast<std::size_t>(r.y) * a.spec->width + x] == border)
+            if (page[static_cast<std::size_t>(r.y) * a.spec->width + x] == border)
                 return state.SkipWithError("the fill painted the border colour");
-    std::uint8_t* page = activePixels(a);
     reportFloor(state, spent, floorSeconds([&] { fillRuns(page, a.spec->width, runs, 5); }));
     state.counters["pixels"] = static_cast<double>(pixelsOf(runs));
 }

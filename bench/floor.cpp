@@ -37,6 +37,11 @@ double floorSeconds(const std::function<void()>& work) {
     return perCall[batches / 2];
 }
 
+double memsetFloor(std::size_t bytes) {
+    std::vector<std::uint8_t> out(bytes);
+    return floorSeconds([&] { std::memset(out.data(), 0, out.size()); });
+}
+
 void reportFloor(benchmark::State& state, double spent, double floor) {
     const double perIteration = spent / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["floor_us"] = floor * 1e6;

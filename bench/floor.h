@@ -15,6 +15,9 @@ namespace vantimor::bench {
 // long enough for the clock.
 double floorSeconds(const std::function<void()>& work);
 
+// The floor of a benchmark that writes `bytes`: one memset of as many.
+double memsetFloor(std::size_t bytes);
+
 // Thread CPU seconds since some fixed moment.
 double threadSeconds();
 

@@ -5,7 +5,7 @@
 // a page of the mode.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
+#include <limits>
 #include <sstream>
 #include <string>
 
@@ -90,8 +90,7 @@ void WholeFrame(benchmark::State& state) {
         return state.SkipWithError(("the demo ended before its frames: " + errors.str()).c_str());
 
     const ModeSpec& spec = *findMode(menuModes[menuKey - 1]);
-    std::vector<std::uint8_t> page(static_cast<std::size_t>(spec.width) * spec.height);
-    reportFloor(state, host.spent(), floorSeconds([&] { std::memset(page.data(), 0, page.size()); }));
+    reportFloor(state, host.spent(), memsetFloor(static_cast<std::size_t>(spec.width) * spec.height));
 }
 
 void everyModeAndStyle(benchmark::internal::Benchmark* b) {

@@ -4,7 +4,6 @@
 // the picture it writes.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <vector>
 
 #include "bench/floor.h"
@@ -27,11 +26,6 @@ Adapter pictureIn(int mode) {
     const int w = a.spec->width, h = a.spec->height;
     graphics::fillBox(a, w / 4, h / 4, 3 * w / 4, 3 * h / 4, a.spec->topColour);
     return a;
-}
-
-double memsetFloor(std::size_t bytes) {
-    std::vector<std::uint8_t> out(bytes);
-    return floorSeconds([&] { std::memset(out.data(), 0, out.size()); });
 }
 
 void RenderRgb(benchmark::State& state) {
