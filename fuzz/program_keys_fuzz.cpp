@@ -12,6 +12,7 @@
 
 #include "app/vantimor.h"
 #include "headless/virtual_host.h"
+#include "platform/modes.h"
 #include "platform/pc.h"
 
 namespace {
@@ -22,7 +23,7 @@ using namespace vantimor::headless;
 // The times of day a run starts at: midnight, noon, and just before midnight.
 constexpr double startTimes[] = {0.0, 43200.0, 86399.0, 86399.9, 86395.5, 3599.99, 59.95, 86399.99};
 
-constexpr double frame = 1.0 / 70.086;
+constexpr double frame = 1.0 / refresh70;  // the unit of the gaps between keys
 // No input runs longer than this in virtual time: a few hundred frames.
 constexpr double maxRun = 3.0;
 constexpr double runOn = 0.2;  // after the last key
