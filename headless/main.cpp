@@ -80,6 +80,23 @@ wait for a key finds the input ended (exit status 1). After the last line the
 program ends normally (exit status 0; this end is not traced as a call).
 )";
 
+// An empty name would read as "none given".
+CLI::Validator nonEmptyName() {
+    return CLI::Validator(
+        [](std::string& value) { return value.empty() ? std::string("needs a name, not an empty one") : ""; }, "",
+        "named");
+}
+
+// The outputs, the same for both commands.
+void addOutputOptions(CLI::App& command, std::string& trace, std::string& frames) {
+    command.add_option("--trace", trace, "Write the call trace to FILE (- for standard output)")
+        ->check(nonEmptyName())
+        ->type_name("FILE");
+    command.add_option("--frames", frames, "Write the captures into the folder DIR")
+        ->check(nonEmptyName())
+        ->type_name("DIR");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,15 +109,10 @@ int main(int argc, char** argv) {
     app.footer(toolFooter);
     app.require_subcommand(1);
 
-    // An empty name would read as "none given".
-    const CLI::Validator named(
-        [](std::string& value) { return value.empty() ? std::string("needs a name, not an empty one") : ""; },
-        "", "named");
-
     RunArguments run;
     CLI::App* runApp = app.add_subcommand("run", "Run the demo with a virtual clock and scripted keys");
     runApp->add_option("--keys", run.keys, "Key script FILE (- for standard input); default: no keys")
-        ->check(named)
+        ->check(nonEmptyName())
         ->type_name("FILE");
     runApp->add_option("--start", run.start,
                        "Virtual time of day at the start, SECONDS since midnight, 0 <= s < 86400; default 0")
@@ -109,12 +121,7 @@ int main(int argc, char** argv) {
                        "Stop once the time has gone SECONDS past the start; default: 1 s after the "
                        "last key's time (1 s with no keys)")
         ->type_name("SECONDS");
-    runApp->add_option("--trace", run.trace, "Write the call trace to FILE (- for standard output)")
-        ->check(named)
-        ->type_name("FILE");
-    runApp->add_option("--frames", run.frames, "Write the captures into the folder DIR")
-        ->check(named)
-        ->type_name("DIR");
+    addOutputOptions(*runApp, run.trace, run.frames);
     runApp->footer(runFooter);
 
     ReplayArguments replay;
@@ -122,14 +129,9 @@ int main(int argc, char** argv) {
         app.add_subcommand("replay", "Execute a file of display and text calls on a fresh emulated PC");
     replayApp->add_option("FILE", replay.file, "The calls, one JSON object a line (- for standard input)")
         ->required()
-        ->check(named)
+        ->check(nonEmptyName())
         ->type_name("");
-    replayApp->add_option("--trace", replay.trace, "Write the call trace to FILE (- for standard output)")
-        ->check(named)
-        ->type_name("FILE");
-    replayApp->add_option("--frames", replay.frames, "Write the captures into the folder DIR")
-        ->check(named)
-        ->type_name("DIR");
+    addOutputOptions(*replayApp, replay.trace, replay.frames);
     replayApp->footer(replayFooter);
 
     try {
