@@ -31,7 +31,6 @@ fi
 
 build="$root/build-fuzz"
 jobs=$(nproc)
-((jobs > 6)) && jobs=6
 cmake --preset fuzz -S "$root" >/dev/null
 cmake --build "$build" -j"$jobs" --target "${targets[@]/#/fuzz_}" >/dev/null
 

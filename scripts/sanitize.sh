@@ -17,7 +17,6 @@ case "${1:-}" in
   *) echo "sanitize.sh: unknown option '$1' (try --help)" >&2; exit 2 ;;
 esac
 jobs=$(nproc)
-((jobs > 6)) && jobs=6
 
 cd "$root"
 echo "== sanitizer build and test (build-sanitize/)"
