@@ -9,6 +9,8 @@ build_packages=(
   libsdl2-dev libpng-dev zlib1g-dev
   nlohmann-json3-dev libcli11-dev
   console-setup-linux            # the VGA bitmap fonts of the emulated PC
+  fonts-pc libfreetype-dev       # the PC's ROM fonts, rasterised at build time
+  libwebp-dev libgif-dev         # animated pictures (WebP, GIF)
 )
 test_packages=(
   googletest libgtest-dev libbenchmark-dev
@@ -16,6 +18,8 @@ test_packages=(
   xvfb xdotool x11-apps imagemagick   # the real-window test
   webp                           # the animated picture in the README
   emscripten chromium            # the web build and its browser test
+  dpkg-dev lintian desktop-file-utils appstream man-db   # the package and its metadata
+  stress-ng                      # the test suite run with every core busy
 )
 
 case "${1:-}" in
