@@ -8,7 +8,6 @@ build_packages=(
   build-essential cmake pkg-config
   libsdl2-dev libpng-dev zlib1g-dev
   nlohmann-json3-dev libcli11-dev
-  console-setup-linux            # the VGA bitmap fonts of the emulated PC
   fonts-pc libfreetype-dev       # the PC's ROM fonts, rasterised at build time
   libwebp-dev libgif-dev         # animated pictures (WebP, GIF)
 )

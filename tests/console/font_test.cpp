@@ -1,126 +1,128 @@
+// The glyphs on the screens against the PC's fonts themselves, and fontgen's
+// refusals.
 #include <gtest/gtest.h>
+#include <iconv.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include "pixel_font.h"
 #include "platform/font.h"
+#include "platform/graphics.h"
+#include "platform/text.h"
+#include "screen_reading.h"
 
 namespace vantimor {
 namespace {
 
-int bitsIn(std::uint8_t row) { return std::popcount(row); }
+using testing::adapterIn;
+using testing::PixelFont;
+using Rows = std::vector<std::uint16_t>;
 
-TEST(Font, CapitalAHasItsShapeInEveryHeight) {
-    for (const int height : {8, 14, 16}) {
-        SCOPED_TRACE(height);
-        const std::uint8_t* a = glyph(height, 'A');
-        int inked = 0, widest = 0;
-        for (int r = 0; r < height; ++r) {
-            inked += a[r] != 0;
-            widest = std::max(widest, bitsIn(a[r]));
-        }
-        EXPECT_GE(inked, height / 2);
-        EXPECT_GE(widest, 5);  // the crossbar
-        EXPECT_EQ(a[height - 1], 0);  // below the baseline
-        if (height > 8) {
-            EXPECT_EQ(a[0], 0);
-        }
-        // The legs: a row near the bottom with ink at both sides and none between.
-        const std::uint8_t leg = a[height == 8 ? 5 : height - 5];
-        EXPECT_NE(leg & 0xC0, 0) << std::hex << int(leg);
-        EXPECT_NE(leg & 0x06, 0) << std::hex << int(leg);
-        EXPECT_EQ(leg & 0x38, 0) << std::hex << int(leg);
+constexpr int perLine = 32;
+
+bool lineDrawing(int character) { return character >= 0xC0 && character <= 0xDF; }
+
+// All 256 bytes, printed with printLine in lines of 32 from row 1: character
+// c lands in row c / 32 + 1, column c % 32 + 1.
+void printEveryCharacter(Adapter& a) {
+    for (int first = 0; first < 256; first += perLine) {
+        Text line;
+        for (int c = first; c < first + perLine; ++c) line += static_cast<char>(c);
+        text::print(a, line, true);
     }
 }
 
-TEST(Font, BlanksAndBlocks) {
-    for (const int height : {8, 14, 16}) {
-        SCOPED_TRACE(height);
-        for (int r = 0; r < height; ++r) {
-            EXPECT_EQ(glyph(height, 0)[r], 0);
-            EXPECT_EQ(glyph(height, ' ')[r], 0);
-            EXPECT_EQ(glyph(height, 219)[r], 0xFF);  // full block
+Rows graphicsCell(const Adapter& a, int character) {
+    const int height = a.spec->cellHeight;
+    const int x0 = 8 * (character % perLine), y0 = height * (character / perLine);
+    Rows rows(height, 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < 8; ++x)
+            if (pagePixels(a, 0)[static_cast<std::size_t>(y0 + y) * a.spec->width + x0 + x] != 0)
+                rows[y] |= static_cast<std::uint16_t>(0x80 >> x);
+    return rows;
+}
+
+TEST(CodePage437, AgreesWithTheSystemsConverterBeyondTheControlCodes) {
+    const iconv_t converter = iconv_open("UTF-32LE", "CP437");
+    if (converter == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "the C library has no CP437 converter";
+    for (int c = 0; c < 256; ++c) {
+        if ((c >= 1 && c < 32) || c == 127) continue;  // converters keep these as control codes, the PC shows symbols
+        char in = static_cast<char>(c);
+        char* from = &in;
+        std::size_t inLeft = 1;
+        char32_t out = 0;
+        char* to = reinterpret_cast<char*>(&out);
+        std::size_t outLeft = sizeof out;
+        ASSERT_NE(iconv(converter, &from, &inLeft, &to, &outLeft), static_cast<std::size_t>(-1)) << c;
+        EXPECT_EQ(codePage437[c], out) << "character " << c;
+    }
+    iconv_close(converter);
+}
+
+TEST(Glyphs, EveryCharacterOnEveryGraphicsScreenIsTheFontsOwn) {
+    struct Case {
+        int mode;
+        const char* font;
+    };
+    const Case cases[] = {
+        {1, "Px_IBM_CGA.ttf"}, {2, "Px_IBM_CGA.ttf"}, {7, "Px_IBM_CGA.ttf"}, {8, "Px_IBM_CGA.ttf"},
+        {9, "Px_IBM_EGA8.ttf"}, {11, "Px_IBM_VGA8.ttf"}, {12, "Px_IBM_VGA8.ttf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode));
+        Adapter a = adapterIn(c.mode);
+        const PixelFont font(c.font, 8, a.spec->cellHeight);
+        printEveryCharacter(a);
+        for (int character = 0; character < 256; ++character) {
+            const Rows expected = font.glyph(static_cast<std::uint8_t>(character));
+            ASSERT_FALSE(expected.empty()) << c.font << " lacks character " << character;
+            EXPECT_EQ(graphicsCell(a, character), expected) << "character " << character;
         }
-        // The horizontal line of the box characters: one or two full rows only.
-        int full = 0, empty = 0;
-        for (int r = 0; r < height; ++r) {
-            full += glyph(height, 196)[r] == 0xFF;
-            empty += glyph(height, 196)[r] == 0;
-        }
-        EXPECT_GE(full, 1);
-        EXPECT_EQ(full + empty, height);
     }
 }
 
-TEST(Font, CharactersDiffer) {
-    for (const int height : {8, 14, 16}) {
-        const auto same = [&](std::uint8_t x, std::uint8_t y) {
-            return std::equal(glyph(height, x), glyph(height, x) + height, glyph(height, y));
-        };
-        EXPECT_FALSE(same('A', 'B'));
-        EXPECT_FALSE(same('a', 'A'));
-        EXPECT_FALSE(same('0', 'O'));
-        EXPECT_FALSE(same(130, 'e'));  // e acute
+// The cheap check across the two sources: the nine-dot font's block and
+// line-drawing characters are the eight-dot font's, with the ninth column
+// made by the rule.
+TEST(Glyphs, TheNineDotFontsLinesAreTheEightDotFontsWithTheRule) {
+    const PixelFont eight("Px_IBM_VGA8.ttf", 8, 16), nine("Px_IBM_VGA9.ttf", 9, 16);
+    for (int character = 0xB0; character <= 0xDF; ++character) {
+        Rows expected = eight.glyph(static_cast<std::uint8_t>(character));
+        for (std::uint16_t& row : expected) row = static_cast<std::uint16_t>(row << 1 | (lineDrawing(character) ? row & 1 : 0));
+        EXPECT_EQ(nine.glyph(static_cast<std::uint8_t>(character)), expected) << "character " << character;
     }
 }
 
-// --- the generator itself, on small fonts made here (gzread passes
-// uncompressed files through unchanged) ---
+// --- fontgen on fonts it cannot use ---
 
 namespace fs = std::filesystem;
 
-struct Glyph {
-    std::vector<std::uint8_t> rows;
-    std::vector<std::string> utf8;  // single characters, UTF-8
-};
-
-void putU16(std::string& s, unsigned v) {
-    s += static_cast<char>(v & 0xFF);
-    s += static_cast<char>(v >> 8);
-}
-void putU32(std::string& s, unsigned v) {
-    putU16(s, v & 0xFFFF);
-    putU16(s, v >> 16);
-}
-
-std::string psf2(int height, const std::vector<Glyph>& glyphs) {
-    std::string s = "\x72\xb5\x4a\x86";
-    for (const unsigned v : {0u, 32u, 1u, static_cast<unsigned>(glyphs.size()), unsigned(height), unsigned(height), 8u})
-        putU32(s, v);
-    for (const Glyph& g : glyphs) s.append(g.rows.begin(), g.rows.end());
-    for (const Glyph& g : glyphs) {
-        for (const std::string& c : g.utf8) s += c;
-        s += "\xfe" "A\xcc\x81";  // a combining sequence, to be skipped
-        s += '\xff';
+// A bitmap font of 8 x 16 cells with every PC character but one.
+std::string bdfWithout(char32_t missing) {
+    std::string glyphs;
+    int count = 0;
+    for (const char32_t c : codePage437) {
+        if (c == missing) continue;
+        glyphs += "STARTCHAR u" + std::to_string(c) + "\nENCODING " + std::to_string(c) +
+                  "\nSWIDTH 500 0\nDWIDTH 8 0\nBBX 8 16 0 -4\nBITMAP\n";
+        for (int r = 0; r < 16; ++r) glyphs += "18\n";
+        glyphs += "ENDCHAR\n";
+        ++count;
     }
-    return s;
-}
-
-// PSF1 with a Unicode table of 16-bit code points; 256 glyphs.
-std::string psf1(int height, const std::vector<std::pair<std::uint8_t, std::vector<unsigned>>>& marks) {
-    std::string s = "\x36\x04";
-    s += '\x02';
-    s += static_cast<char>(height);
-    std::vector<std::vector<unsigned>> table(256);
-    for (int g = 0; g < 256; ++g) s.append(height, static_cast<char>(g));  // glyph g: every row g
-    for (const auto& [g, codes] : marks) table[g] = codes;
-    for (const auto& codes : table) {
-        for (const unsigned c : codes) putU16(s, c);
-        putU16(s, 0xFFFF);
-    }
-    return s;
+    return "STARTFONT 2.1\nFONT -test-fixed-medium-r-normal--16-160-75-75-c-80-iso10646-1\n"
+           "SIZE 16 75 75\nFONTBOUNDINGBOX 8 16 0 -4\nSTARTPROPERTIES 4\nFONT_ASCENT 12\nFONT_DESCENT 4\n"
+           "CHARSET_REGISTRY \"ISO10646\"\nCHARSET_ENCODING \"1\"\nENDPROPERTIES\nCHARS " +
+           std::to_string(count) + "\n" + glyphs + "ENDFONT\n";
 }
 
 class Fontgen : public ::testing::Test {
@@ -134,6 +136,7 @@ protected:
     void TearDown() override {
         if (!dir.empty()) fs::remove_all(dir);
     }
+    static fs::path font(const char* name) { return fs::path(VANTIMOR_FONT_DIR) / name; }
     fs::path write(const std::string& name, const std::string& bytes) {
         const fs::path p = dir / name;
         std::ofstream(p, std::ios::binary) << bytes;
@@ -142,7 +145,7 @@ protected:
     int run(const std::vector<fs::path>& args) {
         std::string command = tool.string();
         for (const fs::path& a : args) command += " '" + a.string() + "'";
-        command += " 2>'" + (dir / "stderr").string() + "'";
+        command += " >/dev/null 2>'" + (dir / "stderr").string() + "'";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -150,83 +153,43 @@ protected:
         std::ifstream in(dir / "stderr");
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    // The rows of one character in the generated table of a height.
-    std::vector<int> rowsOf(const fs::path& source, int height, int character) {
-        std::ifstream in(source);
-        std::string line;
-        bool inTable = false;
-        const std::string end = "},  // " + std::to_string(character);
-        while (std::getline(in, line)) {
-            if (line.find("font" + std::to_string(height) + "[256]") != std::string::npos) inTable = true;
-            if (!inTable || line.size() < end.size() || line.compare(line.size() - end.size(), end.size(), end) != 0)
-                continue;
-            std::vector<int> rows;
-            const std::size_t open = line.find('{');
-            std::istringstream values(line.substr(open + 1, line.find('}') - open - 1));
-            std::string v;
-            while (std::getline(values, v, ',')) rows.push_back(std::stoi(v, nullptr, 16));
-            return rows;
-        }
-        return {};
-    }
 
     fs::path tool, dir;
 };
 
-TEST_F(Fontgen, MapsThePcCharactersThroughEachFontsUnicodeTable) {
-    auto rows = [](int height, std::uint8_t v) { return std::vector<std::uint8_t>(height, v); };
-    // PSF2: glyph 0 the replacement character, 1 'A', 2 the full block and
-    // e acute, 3 a glyph nobody asks for.
-    std::vector<Glyph> glyphs16 = {
-        {rows(16, 0x55), {"\xef\xbf\xbd"}},
-        {rows(16, 0x41), {"A"}},
-        {rows(16, 0xFF), {"\xe2\x96\x88", "\xc3\xa9"}},
-        {rows(16, 0x99), {"Z"}},
-    };
-    std::vector<Glyph> glyphs14 = glyphs16;
-    for (Glyph& g : glyphs14) g.rows.resize(14);
-    // PSF1 for 8 rows: no replacement character, so '?' stands in.
-    const fs::path f8 = write("f8.psf", psf1(8, {{0x3F, {'?'}}, {0x41, {'A'}}, {0x11, {0x263A}}, {0x12, {0x00C7}}}));
-    const fs::path f14 = write("f14.psf", psf2(14, glyphs14));
-    const fs::path f16 = write("f16.psf", psf2(16, glyphs16));
+TEST_F(Fontgen, RefusesAFontItCannotUseNamingTheFontAndTheCharacter) {
+    const fs::path cga = font("Px_IBM_CGA.ttf"), ega = font("Px_IBM_EGA8.ttf"), vga8 = font("Px_IBM_VGA8.ttf"),
+                   vga9 = font("Px_IBM_VGA9.ttf");
     const fs::path out = dir / "font.cpp";
-    ASSERT_EQ(run({out, f8, f14, f16}), 0) << errors();
-
-    using Rows = std::vector<int>;
-    EXPECT_EQ(rowsOf(out, 16, 'A'), Rows(16, 0x41));
-    EXPECT_EQ(rowsOf(out, 16, 219), Rows(16, 0xFF));
-    EXPECT_EQ(rowsOf(out, 16, 130), Rows(16, 0xFF));  // e acute
-    EXPECT_EQ(rowsOf(out, 16, 'B'), Rows(16, 0x55));  // missing: the replacement glyph
-    EXPECT_EQ(rowsOf(out, 16, 'Z'), Rows(16, 0x99));
-    EXPECT_EQ(rowsOf(out, 16, ' '), Rows(16, 0));     // missing but blank
-    EXPECT_EQ(rowsOf(out, 16, 0), Rows(16, 0));
-    EXPECT_EQ(rowsOf(out, 14, 'A'), Rows(14, 0x41));
-    EXPECT_EQ(rowsOf(out, 14, 'B'), Rows(14, 0x55));
-    EXPECT_EQ(rowsOf(out, 8, 'A'), Rows(8, 0x41));
-    EXPECT_EQ(rowsOf(out, 8, 1), Rows(8, 0x11));    // the smiling face
-    EXPECT_EQ(rowsOf(out, 8, 128), Rows(8, 0x12));  // C cedilla
-    EXPECT_EQ(rowsOf(out, 8, 'B'), Rows(8, 0x3F));  // missing: '?'
-    EXPECT_NE(errors().find("missing"), std::string::npos);
+    struct Case {
+        std::vector<fs::path> fonts;  // 8 x 8, 8 x 14, 8 x 16, 9 x 16
+        fs::path named;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{dir / "absent.ttf", ega, vga8, vga9}, dir / "absent.ttf", "cannot open"},
+        {{cga, write("text.ttf", "hello, world\n"), vga8, vga9}, dir / "text.ttf", "not a font"},
+        {{cga, ega, write("gap.bdf", bdfWithout(0x2500)), vga9}, dir / "gap.bdf",
+         "no glyph for character 0xC4 (U+2500)"},
+        {{cga, ega, ega, vga9}, ega, "does not make cells of 16 rows"},
+        {{cga, ega, vga9, vga9}, vga9, "character 0x00 (U+0000) does not fit a 8 x 16 cell"},
+        {{cga, ega, vga8, vga8}, vga8, "does not fit a 9 x 16 cell"},
+        {{cga, ega, vga8, write("bitmap.bdf", bdfWithout(0x110000))}, dir / "bitmap.bdf", "has no outlines"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        std::vector<fs::path> args{out};
+        args.insert(args.end(), c.fonts.begin(), c.fonts.end());
+        EXPECT_EQ(run(args), 1);
+        EXPECT_NE(errors().find(c.named.string()), std::string::npos) << errors();
+        EXPECT_NE(errors().find(c.says), std::string::npos) << errors();
+        EXPECT_FALSE(fs::exists(out));
+    }
 }
 
-TEST_F(Fontgen, RefusesBadInput) {
-    std::vector<Glyph> one = {{std::vector<std::uint8_t>(16, 1), {"A"}}};
-    const fs::path good16 = write("good16.psf", psf2(16, one));
-    const fs::path notFont = write("text.psf", "hello, world\n");
-    const fs::path truncated = write("cut.psf", psf2(16, one).substr(0, 40));
-    const fs::path out = dir / "font.cpp";
-
-    EXPECT_NE(run({out, dir / "absent.psf.gz", good16, good16}), 0);
-    EXPECT_NE(errors().find("absent.psf.gz"), std::string::npos) << errors();
-    EXPECT_NE(run({out, notFont, good16, good16}), 0);
-    EXPECT_NE(errors().find("not a PSF font"), std::string::npos) << errors();
-    EXPECT_NE(run({out, truncated, good16, good16}), 0);
-    EXPECT_NE(errors().find("truncated"), std::string::npos) << errors();
-    // A 16-row font where the 8-row one belongs.
-    EXPECT_NE(run({out, good16, good16, good16}), 0);
-    EXPECT_NE(errors().find("16 rows"), std::string::npos) << errors();
-    EXPECT_NE(run({out}), 0);
-    EXPECT_FALSE(fs::exists(out));
+TEST_F(Fontgen, UsageAndHelp) {
+    EXPECT_EQ(run({dir / "font.cpp"}), 2);
+    EXPECT_NE(errors().find("Usage: fontgen"), std::string::npos);
     EXPECT_EQ(run({"--help"}), 0);
 }
 
