@@ -34,8 +34,8 @@ files up to 1 GiB.
 
 Captures (--frames DIR): DIR/000001.png, 000002.png, ... (the folder is created
 if missing; files of the same names are overwritten, others are left alone).
-RGB at the mode's own resolution; the text screen at its cells' size, 640 x 400
-(80 x 25 cells of 8 x 16). One at every waitVerticalRetrace before it returns,
+RGB at the mode's own resolution; the text screen at its cells' size, 720 x 400
+(80 x 25 cells of 9 x 16). One at every waitVerticalRetrace before it returns,
 one at every wait for a key (readKeyWait with an empty buffer, and the fatal
 error report's wait), and one at the end of the run.)";
 

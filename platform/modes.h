@@ -8,12 +8,12 @@ enum class PaletteKind { standard, ega, vga };
 
 struct ModeSpec {
     int mode;
-    int width, height;       // pixels; for the text mode, the rendered size of its cells
+    int width, height;       // pixels; the text mode's are its cells' (font.h)
     int topColour;           // highest colour index
     int pages;
     int tileBytesPerRow;     // B of the tile fill
     TileLayout tileLayout;
-    int cellHeight;          // character cells are 8 pixels wide
+    int cellHeight;          // a graphics mode's character cells are 8 pixels wide
     int textColumns, textRows;
     PaletteKind paletteKind;
     double refreshHz;        // vertical refresh of the mode's timing
@@ -24,7 +24,7 @@ inline constexpr double refresh70 = 70.086;  // text, 200-, 350- and 400-line ti
 inline constexpr double refresh60 = 59.94;   // 480-line timing
 
 inline constexpr ModeSpec modeSpecs[] = {
-    {0, 640, 400, 15, 1, 0, TileLayout::none, 16, 80, 25, PaletteKind::standard, refresh70, false},
+    {0, 720, 400, 15, 1, 0, TileLayout::none, 16, 80, 25, PaletteKind::standard, refresh70, false},
     {1, 320, 200, 3, 1, 1, TileLayout::fourColour, 8, 40, 25, PaletteKind::standard, refresh70, true},
     {2, 640, 200, 1, 1, 1, TileLayout::twoColour, 8, 80, 25, PaletteKind::standard, refresh70, true},
     {7, 320, 200, 15, 2, 4, TileLayout::planar, 8, 40, 25, PaletteKind::standard, refresh70, true},

@@ -6,12 +6,17 @@
 
 #include "platform/font.h"
 #include "platform/graphics.h"
+#include "platform/modes.h"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixels are stored as little-endian words");
 
 namespace vantimor {
 
 namespace {
+
+static_assert(textModeSpec.width == textModeSpec.textColumns * textCellWidth &&
+                  textModeSpec.height == textModeSpec.textRows * textCellHeight,
+              "the text screen is its cells");
 
 // The standard 16 colours of the text mode, 0xRRGGBB.
 constexpr std::array<std::uint32_t, 16> standardColours = {
@@ -52,21 +57,20 @@ void renderGraphics(const Adapter& a, RgbImage& out) {
     for (; i < count; ++i) putRgb(to + 3 * i, colours[page[i] & 15]);
 }
 
-// Cells of 8 x 16 pixels; the blink bit of the attribute is not shown.
+// Nine-dot cells; the blink bit of the attribute is not shown.
 void renderText(const Adapter& a, RgbImage& out) {
-    constexpr int cellWidth = 8, cellHeight = 16;
     const int columns = a.spec->textColumns;
     for (int row = 0; row < a.spec->textRows; ++row) {
         for (int column = 0; column < columns; ++column) {
             const TextCell& cell = a.cells[static_cast<std::size_t>(row) * columns + column];
             const std::uint32_t fg = standardColours[cell.attribute & 15];
             const std::uint32_t bg = standardColours[(cell.attribute >> 4) & 7];
-            const std::uint8_t* rows = glyph(cellHeight, cell.character);
-            for (int r = 0; r < cellHeight; ++r) {
-                const std::size_t y = static_cast<std::size_t>(row) * cellHeight + r;
-                std::uint8_t* line = &out.rgb[3 * (y * out.width + static_cast<std::size_t>(column) * cellWidth)];
-                for (int bit = 0; bit < cellWidth; ++bit)
-                    putRgb(line + 3 * bit, (rows[r] >> (7 - bit)) & 1 ? fg : bg);
+            const std::uint16_t* rows = textGlyph(cell.character);
+            for (int r = 0; r < textCellHeight; ++r) {
+                const std::size_t y = static_cast<std::size_t>(row) * textCellHeight + r;
+                std::uint8_t* line = &out.rgb[3 * (y * out.width + static_cast<std::size_t>(column) * textCellWidth)];
+                for (int dot = 0; dot < textCellWidth; ++dot)
+                    putRgb(line + 3 * dot, (rows[r] >> (textCellWidth - 1 - dot)) & 1 ? fg : bg);
             }
         }
     }

@@ -13,7 +13,7 @@ struct RgbImage {
     std::vector<std::uint8_t> rgb;  // 3 bytes a pixel, row after row
 };
 
-// At the mode's own resolution; the text screen at its cells' size (640 x 400).
+// At the mode's own resolution; the text screen at its cells' size (720 x 400).
 void renderScreen(const Adapter& a, RgbImage& out);
 
 }  // namespace vantimor

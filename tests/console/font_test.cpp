@@ -17,6 +17,7 @@
 #include "pixel_font.h"
 #include "platform/font.h"
 #include "platform/graphics.h"
+#include "platform/render.h"
 #include "platform/text.h"
 #include "screen_reading.h"
 
@@ -50,6 +51,32 @@ Rows graphicsCell(const Adapter& a, int character) {
             if (pagePixels(a, 0)[static_cast<std::size_t>(y0 + y) * a.spec->width + x0 + x] != 0)
                 rows[y] |= static_cast<std::uint16_t>(0x80 >> x);
     return rows;
+}
+
+std::uint32_t rgbAt(const RgbImage& image, int x, int y) {
+    const std::uint8_t* p = &image.rgb[3 * (static_cast<std::size_t>(y) * image.width + x)];
+    return std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
+}
+
+// A cell of the rendered text screen, grey on black, as glyph rows.
+Rows textCell(const RgbImage& image, int row, int column) {
+    Rows rows(textCellHeight, 0);
+    for (int y = 0; y < textCellHeight; ++y) {
+        for (int x = 0; x < textCellWidth; ++x) {
+            const std::uint32_t rgb = rgbAt(image, textCellWidth * (column - 1) + x, textCellHeight * (row - 1) + y);
+            EXPECT_TRUE(rgb == 0xaaaaaa || rgb == 0) << std::hex << rgb;
+            if (rgb == 0xaaaaaa) rows[y] |= static_cast<std::uint16_t>(1u << (textCellWidth - 1 - x));
+        }
+    }
+    return rows;
+}
+
+RgbImage textScreenOfEveryCharacter() {
+    Adapter a = adapterIn(0);
+    printEveryCharacter(a);
+    RgbImage image;
+    renderScreen(a, image);
+    return image;
 }
 
 TEST(CodePage437, AgreesWithTheSystemsConverterBeyondTheControlCodes) {
@@ -89,6 +116,55 @@ TEST(Glyphs, EveryCharacterOnEveryGraphicsScreenIsTheFontsOwn) {
             EXPECT_EQ(graphicsCell(a, character), expected) << "character " << character;
         }
     }
+}
+
+TEST(Glyphs, EveryCharacterOnTheTextScreenIsTheNineDotFontsOwn) {
+    const PixelFont font("Px_IBM_VGA9.ttf", textCellWidth, textCellHeight);
+    const RgbImage image = textScreenOfEveryCharacter();
+    ASSERT_EQ(image.width, 720);
+    ASSERT_EQ(image.height, 400);
+    for (int character = 0; character < 256; ++character) {
+        const Rows expected = font.glyph(static_cast<std::uint8_t>(character));
+        ASSERT_FALSE(expected.empty()) << "the nine-dot font lacks character " << character;
+        EXPECT_EQ(textCell(image, character / perLine + 1, character % perLine + 1), expected)
+            << "character " << character;
+    }
+}
+
+TEST(Glyphs, TheNinthColumnRepeatsTheEighthForLineDrawingOnly) {
+    const RgbImage image = textScreenOfEveryCharacter();
+    for (int character = 0; character < 256; ++character) {
+        const Rows cell = textCell(image, character / perLine + 1, character % perLine + 1);
+        for (int y = 0; y < textCellHeight; ++y) {
+            const bool eighth = cell[y] >> 1 & 1, ninth = cell[y] & 1;
+            EXPECT_EQ(ninth, lineDrawing(character) && eighth) << "character " << character << ", row " << y;
+        }
+    }
+}
+
+TEST(Glyphs, HorizontalLinesJoinAcrossCellsAndLettersKeepTheirGap) {
+    Adapter a = adapterIn(0);
+    text::print(a, "\xC4\xC4\xC4", true);  // three of the horizontal line
+    text::print(a, "A\xB1", true);         // a letter, and a shade whose eighth column is inked
+    RgbImage image;
+    renderScreen(a, image);
+
+    const std::uint16_t* line = textGlyph(0xC4);
+    int joined = 0;
+    for (int y = 0; y < textCellHeight; ++y) {
+        if (line[y] == 0) continue;
+        for (int x = 0; x < 3 * textCellWidth; ++x) EXPECT_EQ(rgbAt(image, x, y), 0xaaaaaau) << x << "," << y;
+        ++joined;
+    }
+    EXPECT_GE(joined, 1);
+
+    bool shadeInksItsEighth = false;
+    for (int y = textCellHeight; y < 2 * textCellHeight; ++y) {
+        EXPECT_EQ(rgbAt(image, 8, y), 0u) << "the ninth column of 'A', row " << y;
+        EXPECT_EQ(rgbAt(image, 17, y), 0u) << "the ninth column of the shade, row " << y;
+        shadeInksItsEighth |= rgbAt(image, 16, y) != 0;
+    }
+    EXPECT_TRUE(shadeInksItsEighth);
 }
 
 // The cheap check across the two sources: the nine-dot font's block and

@@ -29,9 +29,9 @@ TEST(RenderText, CellsShowTheirGlyphInTheirAttributesColours) {
     a.cells[81] = {'g', 0x74};   // red on light grey, row 2 column 2
     RgbImage image;
     renderScreen(a, image);
-    ASSERT_EQ(image.width, 640);
+    ASSERT_EQ(image.width, 720);
     ASSERT_EQ(image.height, 400);
-    ASSERT_EQ(image.rgb.size(), 640u * 400u * 3u);
+    ASSERT_EQ(image.rgb.size(), 720u * 400u * 3u);
 
     struct Cell {
         int column, row;
@@ -41,13 +41,13 @@ TEST(RenderText, CellsShowTheirGlyphInTheirAttributesColours) {
     for (const Cell c : {Cell{0, 0, 'A', 0xffff55, 0x0000aa}, Cell{1, 0, 'A', 0xffff55, 0x0000aa},
                          Cell{1, 1, 'g', 0xaa0000, 0xaaaaaa}, Cell{2, 0, ' ', 0, 0}}) {
         SCOPED_TRACE(c.column);
-        const std::uint8_t* g = glyph(16, c.character);
+        const std::uint16_t* g = textGlyph(c.character);
         for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 8; ++x)
-                ASSERT_EQ(rgbAt(image, 8 * c.column + x, 16 * c.row + y), (g[y] >> (7 - x)) & 1 ? c.fg : c.bg)
+            for (int x = 0; x < 9; ++x)
+                ASSERT_EQ(rgbAt(image, 9 * c.column + x, 16 * c.row + y), (g[y] >> (8 - x)) & 1 ? c.fg : c.bg)
                     << x << "," << y;
     }
-    EXPECT_EQ(rgbAt(image, 639, 399), 0u);
+    EXPECT_EQ(rgbAt(image, 719, 399), 0u);
 }
 
 TEST(RenderText, TheSixteenColoursAndEightBackgrounds) {
@@ -57,8 +57,8 @@ TEST(RenderText, TheSixteenColoursAndEightBackgrounds) {
     RgbImage image;
     renderScreen(a, image);
     for (int i = 0; i < 16; ++i) {
-        EXPECT_EQ(rgbAt(image, 8 * i + 3, 5), standard16[i]) << i;
-        EXPECT_EQ(rgbAt(image, 8 * i + 3, 16 + 5), standard16[i & 7]) << i;
+        EXPECT_EQ(rgbAt(image, 9 * i + 3, 5), standard16[i]) << i;
+        EXPECT_EQ(rgbAt(image, 9 * i + 3, 16 + 5), standard16[i & 7]) << i;
     }
 }
 

@@ -48,7 +48,7 @@ struct ScaleCase {
 // Whole multiples first (each pixel repeated the same number of times), the
 // rest smooth: the 200-line modes get their tall pixels from factorY.
 const ScaleCase scaleCases[] = {
-    {0, {1280, 960}, 2, 2, {0, 0, 1280, 960}},    // text 640 x 400: 800 lines, then smooth to 960
+    {0, {1280, 960}, 1, 2, {0, 0, 1280, 960}},    // text 720 x 400: 720 x 800, then smooth
     {1, {1280, 960}, 4, 4, {0, 0, 1280, 960}},    // 320 x 200
     {2, {1280, 960}, 2, 4, {0, 0, 1280, 960}},    // 640 x 200
     {7, {640, 480}, 2, 2, {0, 0, 640, 480}},

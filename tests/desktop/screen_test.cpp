@@ -83,7 +83,7 @@ TEST(ScreenWatch, FollowsTheVisiblePageOnly) {
     EXPECT_EQ(picture.pixels[0], 0xFFFFFFFFu);
     graphics::enterMode(a, 0);  // a new mode is a new picture even when blank
     EXPECT_TRUE(watch.look(a, picture));
-    EXPECT_EQ(picture.width, 640);
+    EXPECT_EQ(picture.width, 720);
     EXPECT_EQ(picture.height, 400);
 }
 

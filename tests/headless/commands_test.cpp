@@ -4,9 +4,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "headless/commands.h"
+#include "platform/font.h"
 #include "png_reading.h"
 
 namespace vantimor::headless {
@@ -82,6 +84,49 @@ TEST(RunCommand, StopsPastUntilAsIfStoppedThere) {
     // From 0.1 s to past 0.5 s at 59.94 Hz, the menu's wait, and the end.
     EXPECT_GE(captures, 25);
     EXPECT_LE(captures, 28);
+}
+
+// Where the cells of a 720 x 400 capture differ from the rows of text, grey
+// on black ("" when none does).
+std::string cellsDiffering(const testing::PngPicture& picture, const std::vector<std::string>& rows) {
+    std::string differing;
+    for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
+        for (int column = 0; column < static_cast<int>(rows[row].size()); ++column) {
+            const std::uint16_t* glyph = textGlyph(static_cast<std::uint8_t>(rows[row][column]));
+            bool same = true;
+            for (int y = 0; y < textCellHeight; ++y)
+                for (int x = 0; x < textCellWidth; ++x)
+                    same &= testing::pixelAt(picture, textCellWidth * column + x, textCellHeight * row + y) ==
+                            ((glyph[y] >> (textCellWidth - 1 - x)) & 1 ? 0xaaaaaau : 0u);
+            if (!same) differing += " row " + std::to_string(row + 1) + " column " + std::to_string(column + 1);
+        }
+    }
+    return differing;
+}
+
+TEST(RunCommand, TheMenusCaptureHasItsLinesInTheirCells) {
+    testing::TemporaryFolder folder;
+    RunArguments arguments;
+    arguments.frames = (folder.path() / "frames").string();
+    const Outcome o = run("0.5 0\n", arguments);
+    ASSERT_EQ(o.status, 0) << o.errors;
+    const testing::PngPicture menu = testing::readPng(folder.path() / "frames" / testing::captureFileName(1));
+    ASSERT_TRUE(menu.ok);
+    ASSERT_EQ(menu.width, 720);
+    ASSERT_EQ(menu.height, 400);
+
+    std::vector<std::string> screen(25, std::string(80, ' '));
+    const auto put = [&](int row, std::string_view text) { screen[row - 1].replace(0, text.size(), text); };
+    put(2, " x - Aspect ratio (currently 1:1) ");
+    put(3, " 1 - 320x200x4    (vsync)");
+    put(4, " 2 - 640x200x2    (vsync)");
+    put(5, " 3 - 320x200x16   (double buffer)");
+    put(6, " 4 - 640x200x16   (double buffer)");
+    put(7, " 5 - 640x350x16   (double buffer)");
+    put(8, " 6 - 640x480x2    (vsync)");
+    put(9, " 7 - 640x480x16   (vsync)");
+    put(11, " 0 - quit");
+    EXPECT_EQ(cellsDiffering(menu, screen), "");
 }
 
 TEST(RunCommand, RunsOnOneSecondPastTheLastKey) {

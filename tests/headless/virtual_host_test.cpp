@@ -164,7 +164,7 @@ TEST(Captures, OneAtEveryRetraceAndEveryWaitForAKey) {
 
     const testing::PngPicture text = testing::readPng(folder.path() / "new/deeper/000001.png");
     ASSERT_TRUE(text.ok);
-    EXPECT_EQ(text.width, 640);
+    EXPECT_EQ(text.width, 720);
     EXPECT_EQ(text.height, 400);
     const testing::PngPicture cga = testing::readPng(folder.path() / "new/deeper/000002.png");
     ASSERT_TRUE(cga.ok);

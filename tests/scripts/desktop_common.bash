@@ -149,15 +149,27 @@ headless_capture() {
   cp "$work/$name/$(ls "$work/$name" | sort | tail -n 1)" "$work/$name.png"
 }
 
-# expect_menu SHOT REF [WHAT]: within 5 s the window shows the headless picture REF,
-# sampled back to 640 x 400 (at most 0.5 % of the pixels off).
+# like_window REF SHOT: the headless picture ref-REF scaled as the window scales
+# it to SHOT's size (a 4:3 window without bars), as ref-REF-window.png: each
+# pixel repeated to a whole multiple, then blended linearly.
+like_window() {
+  local w h rw rh
+  read -r w h <<<"$(identify -format '%w %h' "$work/$2.png")"
+  read -r rw rh <<<"$(identify -format '%w %h' "$work/ref-$1.png")"
+  convert "$work/ref-$1.png" -sample "$((rw * (w / rw > 0 ? w / rw : 1)))x$((rh * (h / rh > 0 ? h / rh : 1)))!" \
+    -filter Triangle -resize "${w}x${h}!" "$work/ref-$1-window.png"
+}
+
+# expect_menu SHOT REF [WHAT]: within 5 s the window shows the headless picture
+# REF as the window scales it (at most 0.01 % of the pixels off).
 expect_menu() {
-  local i n=0
+  local i n=0 w h
   for ((i = 0; i < 50; i++)); do
     shot "$1"
-    monitor "$1" 640 400
-    n=$(differing "$work/$1-mode.png" "$work/ref-$2.png")
-    ((n <= 1280)) && return 0
+    like_window "$2" "$1"
+    n=$(differing "$work/$1.png" "$work/ref-$2-window.png")
+    read -r w h <<<"$(identify -format '%w %h' "$work/$1.png")"
+    ((n * 10000 <= w * h)) && return 0
     sleep 0.1
   done
   fail "${3:-the window ($1) does not show the menu of $2}: $n pixels differ"

@@ -20,8 +20,8 @@ png_size() {
 
 # One capture at each retrace (text, modes 1 2 7 8, mode 9 on page 0, 1, 0, modes 11 12) and
 # one at the end, back in the text mode.
-expected=("640 400" "320 200" "640 200" "320 200" "640 200" "640 350" "640 350" "640 350"
-          "640 480" "640 480" "640 400")
+expected=("720 400" "320 200" "640 200" "320 200" "640 200" "640 350" "640 350" "640 350"
+          "640 480" "640 480" "720 400")
 mapfile -t files < <(ls "$work/frames")
 ((${#files[@]} == ${#expected[@]})) || fail "${#files[@]} captures, wanted ${#expected[@]}: ${files[*]}"
 for i in "${!expected[@]}"; do

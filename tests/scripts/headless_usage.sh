@@ -61,7 +61,7 @@ fi
 
 # Help is no error, and says what the contract leaves open.
 expect 0 "SUBCOMMAND" --help
-expect 0 "640 x 400" --help
+expect 0 "720 x 400" --help
 expect 0 "--until" run --help
 expect 0 "code:N" run --help
 expect 0 "FILE" replay --help

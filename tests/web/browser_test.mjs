@@ -225,7 +225,7 @@ describe("the web page", () => {
       const shown = await canvasPicture(page);
       keepPicture(shown, "menu");
       const expected = menu.picture(menu.captures[0]);
-      assert.equal(`${shown.width}x${shown.height}`, "640x400");
+      assert.equal(`${shown.width}x${shown.height}`, "720x400");
       assert.ok(samePicture(shown, expected), `the menu differs in ${pixelsDiffering(shown, expected)} pixels`);
       assertNoErrors(errors);
     });
@@ -324,7 +324,7 @@ describe("the web page", () => {
     it("Enter goes back to the menu, which waits; Esc there ends the program", async () => {
       await typeKeys(page, ["Enter"], { menu: true });
       const shown = await canvasPicture(page);
-      assert.equal(`${shown.width}x${shown.height}`, "640x400");
+      assert.equal(`${shown.width}x${shown.height}`, "720x400");
       assert.equal((await pageState(page)).running, true);
       await typeKeys(page, ["Escape"], { menu: true });
       await page.waitForFunction(() => window.vantimor.exitStatus !== null);
