@@ -18,8 +18,14 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$out"
 
-# The monitor shows every mode at 4:3: scale the captures so, pixels kept sharp.
-to_monitor() { convert "$1" -filter point -resize '640x480!' -strip -define png:exclude-chunk=date,time "$2"; }
+# The monitor shows every mode at 4:3: scale the captures so, pixels kept sharp, to 640 x 480,
+# or 720 x 540 for the text mode's 720 columns.
+to_monitor() {
+  local width
+  width=$(identify -format %w "$1")
+  ((width >= 640)) || width=640
+  convert "$1" -filter point -resize "${width}x$((width * 3 / 4))!" -strip -define png:exclude-chunk=date,time "$2"
+}
 
 # shot NAME UNTIL KEYS...: the picture on the monitor when the run stops at UNTIL seconds.
 shot() {
