@@ -6,6 +6,10 @@
 
 #include "headless/commands.h"
 
+#ifndef VANTIMOR_VERSION
+#define VANTIMOR_VERSION "unknown"
+#endif
+
 namespace {
 
 constexpr const char* toolFooter = R"(
@@ -107,6 +111,7 @@ int main(int argc, char** argv) {
                  "waiting.",
                  "vantimor-headless");
     app.footer(toolFooter);
+    app.set_version_flag("--version", "vantimor-headless " VANTIMOR_VERSION);
     app.require_subcommand(1);
 
     RunArguments run;
