@@ -220,7 +220,7 @@ void DesktopHost::noteConsumedKeys(const EmulatedPc& pc) {
     }
 }
 
-int runDesktop(const std::function<void(Display&, Console&)>& program) {
+int runDesktop(const std::function<void(Display&, Console&)>& program, const WindowOptions& options) {
     SDL_SetHintWithPriority(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2", SDL_HINT_DEFAULT);
     const auto noDisplay = [](const std::string& why) {
         std::fprintf(stderr,
@@ -237,7 +237,7 @@ int runDesktop(const std::function<void(Display&, Console&)>& program) {
         return noDisplay(why);
     }
     std::string error;
-    std::unique_ptr<Window> window = Window::open(error);
+    std::unique_ptr<Window> window = Window::open(options, error);
     if (!window) {
         SDL_Quit();
         return noDisplay(error);

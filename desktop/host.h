@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "desktop/host_io.h"
+#include "desktop/options.h"
 #include "desktop/screen.h"
 #include "desktop/timing_log.h"
 #include "desktop/window.h"
@@ -61,6 +62,6 @@ private:
 };
 
 // Runs a program (the demo, or a test's) in a window; the process's exit status.
-int runDesktop(const std::function<void(Display&, Console&)>& program);
+int runDesktop(const std::function<void(Display&, Console&)>& program, const WindowOptions& options = {});
 
 }  // namespace vantimor::desktop

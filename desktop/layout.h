@@ -30,9 +30,25 @@ struct SharpScale {
 
 SharpScale sharpScale(Size picture, Size window);
 
+// How the window scales: sharply to the 4:3 monitor, or by whole multiples only.
+enum class Scaling { sharp, pixel };
+
+// Whole multiples only, so that every pixel is a block of one colour: the
+// factors whose picture fits in the window and comes closest to 4:3 (of
+// equally close ones the largest), centred, with black around it. A window
+// smaller than the picture itself gets the sharp scale.
+SharpScale pixelScale(Size picture, Size window);
+
+SharpScale pictureScale(Scaling scaling, Size picture, Size window);
+
 // The window's first size on a screen whose usable area is `usable`: twice
 // 640 x 480 where that fits with room for the window's frame, else the
 // largest 4:3 size that does (never below 320 x 240).
 Size defaultWindowSize(Size usable);
+
+// The size asked for, or where it does not fit `usable` with the same room for
+// the window's frame, the largest of its proportions that does (never below
+// 320 x 240).
+Size fitWindowSize(Size wanted, Size usable);
 
 }  // namespace vantimor::desktop

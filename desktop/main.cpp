@@ -10,7 +10,8 @@
 #endif
 
 int main(int argc, char** argv) {
-    if (const auto status = vantimor::desktop::readCommandLine(argc, argv, VANTIMOR_VERSION, std::cout, std::cerr))
-        return *status;
-    return vantimor::desktop::runDesktop(vantimor::runVantimor);
+    const vantimor::desktop::CommandLine command =
+        vantimor::desktop::readCommandLine(argc, argv, VANTIMOR_VERSION, std::cout, std::cerr);
+    if (command.exitStatus) return *command.exitStatus;
+    return vantimor::desktop::runDesktop(vantimor::runVantimor, command.window);
 }

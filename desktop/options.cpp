@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
+
 namespace vantimor::desktop {
 
 namespace {
@@ -11,32 +13,97 @@ constexpr const char* description =
     "shown in a window as a 4:3 monitor would show it.\n\n"
     "Keys in the menu: 1 to 7 choose a mode, x cycles the aspect-ratio correction,\n"
     "0 or Esc quit. While the cube turns: + and - zoom, f or Tab cycles the fill style,\n"
-    "a digit, Esc, Enter or Space return to the menu. Alt+Enter toggles fullscreen.\n\n"
+    "a digit, Esc, Enter or Space return to the menu. Alt+Enter toggles fullscreen.";
+
+constexpr const char* footer =
+    "\nThe options change only the window; the demo starts with its own settings.\n"
     "With standard input redirected, the keys are read from it, one key a byte.\n"
     "VANTIMOR_TIMING_LOG=FILE writes a record of the window's timing into FILE\n"
     "(for scripts/measure-desktop.sh); it changes nothing the demo does.\n"
+    "Exit status: 0 when the demo ends normally, 1 after the PC's fatal error report\n"
+    "or without a display, 2 for a usage error.\n"
     "On a machine without a display, use vantimor-headless.";
+
+constexpr Size largestWindow{16384, 16384};
+constexpr Size smallestWindow{320, 240};
+
+std::optional<int> parseSide(const std::string& text, int low, int high) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc{} || stop != end || value < low || value > high) return std::nullopt;
+    return value;
+}
+
+std::optional<Scaling> parseScaling(const std::string& text) {
+    if (text == "sharp") return Scaling::sharp;
+    if (text == "pixel") return Scaling::pixel;
+    return std::nullopt;
+}
+
+struct UsageError {
+    std::string message;
+};
 
 }  // namespace
 
-std::optional<int> readCommandLine(int argc, const char* const* argv, const std::string& version,
-                                   std::ostream& out, std::ostream& err) {
+std::optional<Size> parseWindowSize(const std::string& text) {
+    const std::size_t x = text.find('x');
+    if (x == std::string::npos || text.find_first_not_of("0123456789x") != std::string::npos) return std::nullopt;
+    const std::optional<int> width = parseSide(text.substr(0, x), smallestWindow.width, largestWindow.width);
+    const std::optional<int> height = parseSide(text.substr(x + 1), smallestWindow.height, largestWindow.height);
+    if (!width || !height) return std::nullopt;
+    return Size{*width, *height};
+}
+
+CommandLine readCommandLine(int argc, const char* const* argv, const std::string& version, std::ostream& out,
+                            std::ostream& err) {
     CLI::App app{description, "vantimor"};
+    app.footer(footer);
     app.set_version_flag("--version", "vantimor " + version);
+    CommandLine result;
+    std::string size, scaling;
+    app.add_flag("--fullscreen", result.window.fullscreen, "Start in full screen (Alt+Enter leaves it)");
+    app.add_option("--window", size,
+                   "The window's size in pixels, 320x240 to 16384x16384; one that does not fit the "
+                   "screen is reduced to fit. Default: 1280x960, or less on a small screen")
+        ->type_name("WxH");
+    app.add_option("--scaling", scaling,
+                   "sharp: pixels repeated to a whole multiple, then smoothed to fill the 4:3 monitor "
+                   "(the default); pixel: whole multiples only, every pixel exact, the nearest to 4:3 "
+                   "that fits, black around it")
+        ->type_name("sharp|pixel");
     try {
         app.parse(argc, argv);
+        if (app.count("--window")) {
+            result.window.size = parseWindowSize(size);
+            if (!result.window.size)
+                throw UsageError{"--window takes the window's size as WIDTHxHEIGHT in pixels, from 320x240 to "
+                                 "16384x16384 (for example 800x600), not '" + size + "'"};
+        }
+        if (app.count("--scaling")) {
+            const std::optional<Scaling> s = parseScaling(scaling);
+            if (!s) throw UsageError{"--scaling takes sharp or pixel, not '" + scaling + "'"};
+            result.window.scaling = *s;
+        }
     } catch (const CLI::CallForHelp&) {
         out << app.help();
-        return 0;
+        result.exitStatus = 0;
     } catch (const CLI::CallForVersion& e) {
         out << e.what() << '\n';
-        return 0;
-    } catch (const CLI::ParseError& e) {
+        result.exitStatus = 0;
+    } catch (const CLI::ExtrasError& e) {
         err << "vantimor: " << e.what() << "\n"
-            << "vantimor takes no arguments (see vantimor --help).\n";
-        return 2;
+            << "vantimor takes no arguments, only the options that vantimor --help lists.\n";
+        result.exitStatus = 2;
+    } catch (const CLI::ParseError& e) {
+        err << "vantimor: " << e.what() << "\n(see vantimor --help)\n";
+        result.exitStatus = 2;
+    } catch (const UsageError& e) {
+        err << "vantimor: " << e.message << ".\n";
+        result.exitStatus = 2;
     }
-    return std::nullopt;
+    return result;
 }
 
 }  // namespace vantimor::desktop

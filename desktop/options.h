@@ -1,17 +1,32 @@
-// The command line: the demo takes no arguments; --help and --version answer
-// and end. No SDL here.
+// The command line: the window's options; --help and --version answer and
+// end. The demo itself takes no arguments. No SDL here.
 #pragma once
 
 #include <optional>
 #include <ostream>
 #include <string>
 
+#include "desktop/layout.h"
+
 namespace vantimor::desktop {
 
-// Returns the exit status when the command line ends the process at once
-// (0 after --help or --version, 2 for anything else), nothing when the demo
-// should run.
-std::optional<int> readCommandLine(int argc, const char* const* argv, const std::string& version,
-                                   std::ostream& out, std::ostream& err);
+struct WindowOptions {
+    bool fullscreen = false;
+    std::optional<Size> size;  // the window's size, when not the default
+    Scaling scaling = Scaling::sharp;
+};
+
+struct CommandLine {
+    // Set when the command line ends the process at once: 0 after --help or
+    // --version, 2 for a usage error. Unset when the demo should run.
+    std::optional<int> exitStatus;
+    WindowOptions window;
+};
+
+CommandLine readCommandLine(int argc, const char* const* argv, const std::string& version, std::ostream& out,
+                            std::ostream& err);
+
+// "800x600" as a window's size, within what a window can be; nothing otherwise.
+std::optional<Size> parseWindowSize(const std::string& text);
 
 }  // namespace vantimor::desktop

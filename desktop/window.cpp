@@ -5,6 +5,7 @@
 #include <SDL2/SDL_syswm.h>
 #endif
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -35,7 +36,7 @@ bool empty(const ScreenPicture& p) { return p.width <= 0 || p.height <= 0; }
 // Scales into the window's own surface, which the X server is sent as is.
 class SurfacePresenter final : public Presenter {
 public:
-    explicit SurfacePresenter(SDL_Window* window) : window_(window) {}
+    SurfacePresenter(SDL_Window* window, Scaling scaling) : window_(window), scaling_(scaling) {}
 
     void show(const ScreenPicture& picture) override { draw(picture); }
     void redraw(const ScreenPicture& picture) override {
@@ -50,7 +51,7 @@ private:
         const bool direct = surface->format->BytesPerPixel == 4;
         SDL_Surface* canvas = direct ? surface : shadowFor(surface);
         if (!canvas) return;
-        const SharpScale scale = sharpScale({picture.width, picture.height}, {surface->w, surface->h});
+        const SharpScale scale = pictureScale(scaling_, {picture.width, picture.height}, {surface->w, surface->h});
         const bool fresh = surface != surface_ || Size{surface->w, surface->h} != size_ ||
                            !(scale == scale_);
         if (SDL_MUSTLOCK(canvas)) SDL_LockSurface(canvas);
@@ -84,6 +85,7 @@ private:
     };
 
     SDL_Window* window_;
+    Scaling scaling_;
     const SDL_Surface* surface_ = nullptr;  // the surface drawn last, to know a new one
     Size size_;
     SharpScale scale_;
@@ -100,7 +102,7 @@ using TexturePtr = std::unique_ptr<SDL_Texture, DestroyTexture>;
 // texture (nearest), which is drawn smoothly (linear) into the monitor rectangle.
 class RendererPresenter final : public Presenter {
 public:
-    explicit RendererPresenter(SDL_Renderer* renderer) : renderer_(renderer) {}
+    RendererPresenter(SDL_Renderer* renderer, Scaling scaling) : renderer_(renderer), scaling_(scaling) {}
     ~RendererPresenter() override {
         picture_.reset();
         expanded_.reset();
@@ -137,7 +139,7 @@ private:
     void draw(const ScreenPicture& picture) {
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(renderer_, &w, &h);
-        const SharpScale scale = sharpScale({picture.width, picture.height}, {w, h});
+        const SharpScale scale = pictureScale(scaling_, {picture.width, picture.height}, {w, h});
         const SDL_Rect target{scale.target.x, scale.target.y, scale.target.width, scale.target.height};
         SDL_Texture* source = expand(picture, scale);
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -172,6 +174,7 @@ private:
     }
 
     SDL_Renderer* renderer_;
+    Scaling scaling_;
     TexturePtr picture_, expanded_;
     Size pictureSize_, expandedSize_;
     bool expandedValid_ = false;
@@ -261,19 +264,31 @@ RenderPath chooseRenderPath(SDL_Window* window) {
     return {renderer, "renderer " + rendererName(renderer)};
 }
 
-Size firstSize() {
+// The size asked for, reduced (with a message) where it does not fit the
+// screen; else the default for the screen.
+Size firstSize(const WindowOptions& options) {
     SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return defaultWindowSize({1280, 1024});
-    return defaultWindowSize({usable.w, usable.h});
+    const bool known = SDL_GetDisplayUsableBounds(0, &usable) == 0;
+    if (!options.size) return defaultWindowSize(known ? Size{usable.w, usable.h} : Size{1280, 1024});
+    const Size wanted = *options.size;
+    if (!known) return wanted;
+    const Size size = fitWindowSize(wanted, {usable.w, usable.h});
+    if (size != wanted)
+        std::fprintf(stderr, "vantimor: a %dx%d window does not fit the screen (%dx%d usable, with room for "
+                             "the window's frame); it opens at %dx%d.\n",
+                     wanted.width, wanted.height, usable.w, usable.h, size.width, size.height);
+    return size;
 }
 
 }  // namespace
 
-std::unique_ptr<Window> Window::open(std::string& error) {
-    const Size size = firstSize();
+std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& error) {
+    const Size size = firstSize(options);
+    const Uint32 fullscreen = options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
     SDL_Window* window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                                           size.height,
-                                          SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                          SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                              fullscreen);
     if (!window) {
         error = SDL_GetError();
         return nullptr;
@@ -287,9 +302,9 @@ std::unique_ptr<Window> Window::open(std::string& error) {
     RenderPath path = chooseRenderPath(window);
     std::unique_ptr<Presenter> presenter;
     if (path.renderer) {
-        presenter = std::make_unique<RendererPresenter>(path.renderer);
+        presenter = std::make_unique<RendererPresenter>(path.renderer, options.scaling);
     } else {
-        presenter = std::make_unique<SurfacePresenter>(window);
+        presenter = std::make_unique<SurfacePresenter>(window, options.scaling);
     }
     SDL_ShowWindow(window);
     return std::unique_ptr<Window>(new Window(window, std::move(presenter), std::move(path.name)));

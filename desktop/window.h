@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "desktop/options.h"
 #include "desktop/screen.h"
 
 struct SDL_Window;
@@ -20,7 +21,7 @@ class Window {
 public:
     // Opens the window, or returns nothing and says why in `error`.
     // SDL's video must be initialised.
-    static std::unique_ptr<Window> open(std::string& error);
+    static std::unique_ptr<Window> open(const WindowOptions& options, std::string& error);
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;

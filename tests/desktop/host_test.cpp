@@ -20,7 +20,7 @@ protected:
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
         std::string error;
-        window = Window::open(error);
+        window = Window::open({}, error);
         ASSERT_TRUE(window) << error;
         host.emplace(*window, log, HostSettings{});
         pc.emplace(*host);

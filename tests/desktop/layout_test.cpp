@@ -95,6 +95,37 @@ TEST(SharpScale, NeverRepeatsPastTheMonitorInAnyMode) {
     }
 }
 
+struct PixelCase {
+    Size picture, window;
+    int factorX, factorY;
+    Rect target;
+};
+
+// Whole multiples only: the shape nearest 4:3 that fits, the largest of equals.
+const PixelCase pixelCases[] = {
+    {{640, 480}, {800, 600}, 1, 1, {80, 60, 640, 480}},
+    {{640, 480}, {1600, 1200}, 2, 2, {160, 120, 1280, 960}},
+    {{640, 480}, {1920, 1080}, 2, 2, {320, 60, 1280, 960}},
+    {{320, 200}, {800, 600}, 2, 2, {80, 100, 640, 400}},     // 640 x 400 beats 640 x 600
+    {{320, 200}, {1600, 1200}, 5, 6, {0, 0, 1600, 1200}},    // exactly 4:3
+    {{640, 200}, {800, 600}, 1, 2, {80, 100, 640, 400}},
+    {{640, 350}, {1600, 1200}, 2, 3, {160, 75, 1280, 1050}},
+    {{720, 400}, {800, 600}, 1, 1, {40, 100, 720, 400}},
+    {{640, 480}, {320, 240}, 1, 1, {0, 0, 320, 240}},        // smaller than the picture: sharp
+};
+
+TEST(PixelScale, RepeatsPixelsOnlyAndCentresThePicture) {
+    for (const PixelCase& c : pixelCases) {
+        SCOPED_TRACE(testing::Message() << c.picture.width << " x " << c.picture.height << " in "
+                                        << c.window.width << " x " << c.window.height);
+        const SharpScale s = pictureScale(Scaling::pixel, c.picture, c.window);
+        EXPECT_EQ(s.factorX, c.factorX);
+        EXPECT_EQ(s.factorY, c.factorY);
+        EXPECT_EQ(s.target, c.target);
+    }
+    EXPECT_EQ(pictureScale(Scaling::sharp, {320, 200}, {800, 600}), sharpScale({320, 200}, {800, 600}));
+}
+
 TEST(DefaultWindowSize, IsTwice640By480WhereThatFits) {
     EXPECT_EQ(defaultWindowSize({1920, 1080}), (Size{1280, 960}));
     EXPECT_EQ(defaultWindowSize({1280, 1024}), (Size{1280, 960}));
@@ -106,6 +137,16 @@ TEST(DefaultWindowSize, ShrinksToFourByThreeOnSmallScreens) {
     EXPECT_EQ(defaultWindowSize({1280, 1000}), (Size{1248, 936}));
     EXPECT_EQ(defaultWindowSize({800, 600}), (Size{715, 536}));
     EXPECT_EQ(defaultWindowSize({200, 100}), (Size{320, 240}));  // never below the smallest
+}
+
+TEST(FitWindowSize, ReducesASizeThatDoesNotFitKeepingItsProportions) {
+    const Size screen{1600, 1200};  // 1600 x 1136 with the frame's room
+    EXPECT_EQ(fitWindowSize({800, 600}, screen), (Size{800, 600}));
+    EXPECT_EQ(fitWindowSize({1600, 1136}, screen), (Size{1600, 1136}));
+    EXPECT_EQ(fitWindowSize({4000, 3000}, screen), (Size{1514, 1136}));
+    EXPECT_EQ(fitWindowSize({1600, 1200}, screen), (Size{1514, 1136}));
+    EXPECT_EQ(fitWindowSize({3200, 600}, screen), (Size{1600, 300}));
+    EXPECT_EQ(fitWindowSize({16000, 240}, screen), (Size{1600, 240}));  // never below the smallest
 }
 
 }  // namespace

@@ -9,39 +9,81 @@ namespace vantimor::desktop {
 namespace {
 
 struct Outcome {
-    std::optional<int> status;
+    CommandLine line;
     std::string out, err;
 };
 
 Outcome commandLine(std::vector<const char*> args) {
     args.insert(args.begin(), "vantimor");
     std::ostringstream out, err;
-    const std::optional<int> status =
-        readCommandLine(static_cast<int>(args.size()), args.data(), "1.2.3", out, err);
-    return {status, out.str(), err.str()};
+    const CommandLine line = readCommandLine(static_cast<int>(args.size()), args.data(), "1.2.3", out, err);
+    return {line, out.str(), err.str()};
 }
 
-TEST(CommandLine, NoArgumentsRunsTheDemo) { EXPECT_FALSE(commandLine({}).status.has_value()); }
+TEST(CommandLine, NoArgumentsRunsTheDemoInTheDefaultWindow) {
+    const Outcome o = commandLine({});
+    EXPECT_FALSE(o.line.exitStatus.has_value());
+    EXPECT_FALSE(o.line.window.fullscreen);
+    EXPECT_FALSE(o.line.window.size.has_value());
+    EXPECT_EQ(o.line.window.scaling, Scaling::sharp);
+}
 
 TEST(CommandLine, HelpAndVersionAnswerAndEnd) {
     for (const char* help : {"--help", "-h"}) {
         const Outcome o = commandLine({help});
-        EXPECT_EQ(o.status, 0);
-        EXPECT_NE(o.out.find("vantimor-headless"), std::string::npos);
-        EXPECT_NE(o.out.find("Alt+Enter"), std::string::npos);
+        EXPECT_EQ(o.line.exitStatus, 0);
+        for (const char* text : {"vantimor-headless", "Alt+Enter", "--fullscreen", "--window", "--scaling"})
+            EXPECT_NE(o.out.find(text), std::string::npos) << text;
     }
     const Outcome v = commandLine({"--version"});
-    EXPECT_EQ(v.status, 0);
+    EXPECT_EQ(v.line.exitStatus, 0);
     EXPECT_EQ(v.out, "vantimor 1.2.3\n");
 }
 
-TEST(CommandLine, AnyOtherArgumentIsRefused) {
-    for (const std::vector<const char*>& args :
-         {std::vector<const char*>{"7"}, {"--fullscreen"}, {"-x"}, {"--helpme"}}) {
-        const Outcome o = commandLine(args);
-        EXPECT_EQ(o.status, 2) << args[0];
+TEST(CommandLine, TakesTheWindowsOptions) {
+    const Outcome o = commandLine({"--fullscreen", "--window", "800x600", "--scaling", "pixel"});
+    ASSERT_FALSE(o.line.exitStatus.has_value()) << o.err;
+    EXPECT_TRUE(o.line.window.fullscreen);
+    EXPECT_EQ(o.line.window.size, (Size{800, 600}));
+    EXPECT_EQ(o.line.window.scaling, Scaling::pixel);
+    EXPECT_EQ(commandLine({"--scaling=sharp"}).line.window.scaling, Scaling::sharp);
+    EXPECT_EQ(commandLine({"--window=320x240"}).line.window.size, (Size{320, 240}));
+}
+
+TEST(CommandLine, RefusesBadValuesNamingTheOptionAndWhatItTakes) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"--window", "800"}, "--window takes"},       {{"--window", "800x"}, "--window takes"},
+        {{"--window", "x600"}, "--window takes"},      {{"--window", "319x600"}, "--window takes"},
+        {{"--window", "800x239"}, "--window takes"},   {{"--window", "16385x600"}, "--window takes"},
+        {{"--window", "-800x600"}, "--window"},        {{"--window", "800x600x2"}, "--window takes"},
+        {{"--window", "99999999999x600"}, "--window takes"},
+        {{"--window", " 800x600"}, "--window takes"},  {{"--window"}, "--window"},
+        {{"--scaling", "smooth"}, "--scaling takes sharp or pixel"},
+        {{"--scaling", ""}, "--scaling takes sharp or pixel"},
+        {{"--scaling"}, "--scaling"},
+        {{"--fullscreen=banana"}, "--fullscreen"},
+        {{"--window", "800x600", "--window", "900x700"}, "--window"},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = commandLine(c.args);
+        SCOPED_TRACE(c.args[0] + std::string(" ") + (c.args.size() > 1 ? c.args[1] : ""));
+        EXPECT_EQ(o.line.exitStatus, 2);
         EXPECT_TRUE(o.out.empty());
-        EXPECT_NE(o.err.find("takes no arguments"), std::string::npos);
+        EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+    }
+}
+
+TEST(CommandLine, RefusesArgumentsOfTheDemo) {
+    for (const std::vector<const char*>& args :
+         {std::vector<const char*>{"7"}, {"--helpme"}, {"--", "7"}, {"--scaling", "pixel", "x"}}) {
+        const Outcome o = commandLine(args);
+        EXPECT_EQ(o.line.exitStatus, 2) << args[0];
+        EXPECT_TRUE(o.out.empty());
+        EXPECT_NE(o.err.find("takes no arguments"), std::string::npos) << o.err;
     }
 }
 

@@ -128,5 +128,22 @@ TEST(Resampler, AWholeMultipleKeepsEveryPixelSharp) {
         for (int x = 0; x < 8; ++x) EXPECT_EQ(out[y * 8 + x], src[x / 4]) << x << "," << y;
 }
 
+TEST(Resampler, PixelScalingCopiesEveryPixelToABlockOfItsOwn) {
+    const int w = 16, h = 10;
+    std::vector<std::uint32_t> src(w * h);
+    for (std::size_t i = 0; i < src.size(); ++i) src[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8);
+    Resampler resampler;
+    for (const Size window : {Size{16, 10}, Size{50, 37}, Size{100, 90}, Size{130, 97}}) {
+        const SharpScale s = pixelScale({w, h}, window);
+        std::vector<std::uint32_t> out(static_cast<std::size_t>(window.width) * window.height);
+        resampler.scale({src.data(), w, h}, s, {out.data(), window.width});
+        for (int y = 0; y < s.target.height; ++y)
+            for (int x = 0; x < s.target.width; ++x)
+                ASSERT_EQ(out[static_cast<std::size_t>(s.target.y + y) * window.width + s.target.x + x],
+                          src[static_cast<std::size_t>(y / s.factorY) * w + x / s.factorX])
+                    << window.width << "x" << window.height << " at " << x << "," << y;
+    }
+}
+
 }  // namespace
 }  // namespace vantimor::desktop

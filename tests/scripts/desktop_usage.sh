@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # vantimor's command line and a start without a display: --help and --version
-# answer with status 0, any argument is refused with status 2, and without a
-# display the message names vantimor-headless and the status is 1.
+# answer with status 0, arguments and bad values of the window's options are
+# refused with status 2, and without a display the message names
+# vantimor-headless and the status is 1.
 set -euo pipefail
 build=${VANTIMOR_BUILD_DIR:?set VANTIMOR_BUILD_DIR to the build directory}
 vantimor="$build/vantimor"
@@ -26,10 +27,20 @@ grep -q "Alt+Enter" "$work/out" || fail "--help does not tell the fullscreen key
 run 0 "$vantimor" --version
 grep -Eq '^vantimor [0-9]+\.[0-9]+\.[0-9]+$' "$work/out" || fail "--version says: $(cat "$work/out")"
 
-for args in "7" "--fullscreen" "-x" "--helpme" "-- 7"; do
+for args in "7" "-x" "--helpme" "-- 7" "--fullscreen 7"; do
   # shellcheck disable=SC2086
   run 2 "$vantimor" $args
   grep -q "takes no arguments" "$work/err" || fail "'$args': no clear message: $(cat "$work/err")"
+  [[ ! -s $work/out ]] || fail "'$args' wrote on standard output"
+done
+
+# A bad value: the message names the option and what it takes.
+for c in "--window 800;--window takes" "--window 100x100;--window takes" "--window;--window" \
+  "--scaling smooth;--scaling takes sharp or pixel" "--scaling;--scaling" "--fullscreen=maybe;--fullscreen"; do
+  IFS=';' read -r args says <<<"$c"
+  # shellcheck disable=SC2086
+  run 2 "$vantimor" $args
+  grep -qF -- "$says" "$work/err" || fail "'$args': the message does not say '$says': $(cat "$work/err")"
   [[ ! -s $work/out ]] || fail "'$args' wrote on standard output"
 done
 
@@ -39,7 +50,7 @@ cases=("SDL_VIDEODRIVER=x11")
 compgen -G "/dev/dri/card*" >/dev/null || cases+=("-u SDL_VIDEODRIVER")
 for c in "${cases[@]}"; do
   # shellcheck disable=SC2086
-  run 1 env $c "$vantimor"
+  run 1 env $c "$vantimor" --fullscreen --scaling pixel
   grep -q "no display" "$work/err" || fail "$c: the message does not say that there is no display"
   grep -q "vantimor-headless" "$work/err" || fail "$c: the message does not name vantimor-headless"
 done
