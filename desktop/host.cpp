@@ -72,12 +72,46 @@ void sleepUntilMoment(double moment) {
     }
 }
 
-// Without a display SDL falls back to drivers whose windows nobody sees; they
-// are used only when asked for by name.
-bool showsWindows(const char* driver) {
-    if (std::getenv("SDL_VIDEODRIVER")) return true;
-    const std::string_view name = driver ? driver : "";
-    return name != "offscreen" && name != "dummy" && name != "evdev";
+// Drivers whose windows nobody sees; they are used only when asked for by name.
+bool showsWindows(std::string_view driver) {
+    return driver != "offscreen" && driver != "dummy" && driver != "evdev";
+}
+
+// Without a runtime folder libwayland cannot find a compositor, and it says so
+// on standard error itself.
+bool waylandReachable() {
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    return std::getenv("WAYLAND_SOCKET") || (display && display[0] == '/') || (runtime && runtime[0] == '/');
+}
+
+// The video drivers worth trying, in SDL's order, as SDL_VIDEODRIVER takes them.
+std::string driversToTry() {
+    std::string list;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const std::string_view name = SDL_GetVideoDriver(i);
+        if (!showsWindows(name) || (name == "wayland" && !waylandReachable())) continue;
+        if (!list.empty()) list += ',';
+        list += name;
+    }
+    return list;
+}
+
+// SDL's video, on the user's choice of driver if any.
+bool startVideo(std::string& error) {
+    if (std::getenv("SDL_VIDEODRIVER")) {
+        if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
+        error = SDL_GetError();
+        return false;
+    }
+    const std::string drivers = driversToTry();
+    if (!drivers.empty()) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+        if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
+    }
+    error = drivers.empty() ? "SDL has no video driver that shows windows"
+                            : "SDL's video drivers " + drivers + " found none";
+    return false;
 }
 
 bool isFullscreenToggle(const SDL_Keysym& key) {
@@ -230,13 +264,8 @@ int runDesktop(const std::function<void(Display&, Console&)>& program, const Win
                      why.c_str());
         return 1;
     };
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return noDisplay(SDL_GetError());
-    if (const char* driver = SDL_GetCurrentVideoDriver(); !showsWindows(driver)) {
-        const std::string why = std::string("SDL found only its ") + driver + " video driver";
-        SDL_Quit();
-        return noDisplay(why);
-    }
     std::string error;
+    if (!startVideo(error)) return noDisplay(error);
     std::unique_ptr<Window> window = Window::open(options, error);
     if (!window) {
         SDL_Quit();

@@ -2,7 +2,7 @@
 # vantimor's command line and a start without a display: --help and --version
 # answer with status 0, arguments and bad values of the window's options are
 # refused with status 2, and without a display the message names
-# vantimor-headless and the status is 1.
+# vantimor-headless, stands alone on standard error, and the status is 1.
 set -euo pipefail
 build=${VANTIMOR_BUILD_DIR:?set VANTIMOR_BUILD_DIR to the build directory}
 vantimor="$build/vantimor"
@@ -45,13 +45,17 @@ for c in "--window 800;--window takes" "--window 100x100;--window takes" "--wind
 done
 
 # No display: SDL's X11 driver asked for by name, and (where no DRM device
-# could give a console display) whatever SDL finds.
+# could give a console display) whatever SDL finds, with and without a
+# runtime folder for Wayland. Standard error holds vantimor's own lines only.
 cases=("SDL_VIDEODRIVER=x11")
-compgen -G "/dev/dri/card*" >/dev/null || cases+=("-u SDL_VIDEODRIVER")
+compgen -G "/dev/dri/card*" >/dev/null ||
+  cases+=("-u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR" "-u SDL_VIDEODRIVER XDG_RUNTIME_DIR=$work")
 for c in "${cases[@]}"; do
   # shellcheck disable=SC2086
   run 1 env $c "$vantimor" --fullscreen --scaling pixel
   grep -q "no display" "$work/err" || fail "$c: the message does not say that there is no display"
   grep -q "vantimor-headless" "$work/err" || fail "$c: the message does not name vantimor-headless"
+  stray=$(grep -v '^vantimor' "$work/err" || true)
+  [[ -z $stray ]] || fail "$c: standard error holds lines that are not vantimor's: $stray"
 done
 echo "PASS desktop_usage"
