@@ -15,6 +15,7 @@ test_packages=(
   googletest libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev       # sanitizers and libFuzzer
   xvfb xdotool x11-apps imagemagick   # the real-window test
+  evilwm x11-utils               # a window manager under Xvfb (for full screen), xprop
   webp                           # the animated picture in the README
   emscripten chromium            # the web build and its browser test
   dpkg-dev lintian desktop-file-utils appstream man-db   # the package and its metadata

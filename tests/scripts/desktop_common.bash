@@ -8,12 +8,14 @@ headless="$build/vantimor-headless"
 test_name=$(basename "$0" .sh)
 work=$(mktemp -d)
 xvfb_pid=""
+wm_pid=""
 vantimor_pid=""
 
 fail() { echo "FAIL $test_name: $*"; exit 1; }
 
 cleanup() {
   if [[ -n $vantimor_pid ]] && kill -0 "$vantimor_pid" 2>/dev/null; then kill -KILL "$vantimor_pid"; fi
+  if [[ -n $wm_pid ]]; then kill "$wm_pid" 2>/dev/null || true; wait "$wm_pid" 2>/dev/null || true; fi
   if [[ -n $xvfb_pid ]]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
   if [[ -n ${DESKTOP_TEST_KEEP:-} ]]; then echo "kept $work"; else rm -rf "$work"; fi
 }
@@ -45,12 +47,49 @@ start_x() {
   export DISPLAY=":$(head -n 1 "$work/display")"
 }
 
-# start_vantimor [EXECUTABLE]: starts vantimor, or another program of the
-# desktop host, and waits for its window: sets vantimor_pid and wid. Neither
-# input nor output is redirected (/dev/null is not), so keys come from the
-# window and the fatal error report waits for one.
+# start_window_manager: evilwm on the test's X server (full screen needs a
+# window manager), once it has taken over the screen. Skips the test without it.
+start_window_manager() {
+  local tool i
+  for tool in evilwm xprop; do
+    command -v "$tool" >/dev/null || { echo "SKIP $test_name: $tool is not installed"; exit 77; }
+  done
+  evilwm -fn fixed >"$work/wm.log" 2>&1 &
+  wm_pid=$!
+  for ((i = 0; i < 100; i++)); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    kill -0 "$wm_pid" 2>/dev/null || fail "evilwm did not start: $(cat "$work/wm.log")"
+    sleep 0.1
+  done
+  fail "evilwm did not take over the screen"
+}
+
+# window_size: the vantimor window's size, "WIDTHxHEIGHT+X+Y".
+window_size() {
+  local WIDTH HEIGHT X Y WINDOW SCREEN
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  echo "${WIDTH}x${HEIGHT}+$X+$Y"
+}
+
+# expect_window_size PATTERN: within 5 s the window's size matches PATTERN (as
+# window_size gives it, a glob).
+expect_window_size() {
+  local i size
+  for ((i = 0; i < 50; i++)); do
+    size=$(window_size)
+    # shellcheck disable=SC2053
+    [[ $size == $1 ]] && return 0
+    sleep 0.1
+  done
+  fail "the window is $size, wanted $1"
+}
+
+# start_vantimor [EXECUTABLE [ARGS...]]: starts vantimor, or another program of
+# the desktop host, and waits for its window: sets vantimor_pid and wid.
+# Neither input nor output is redirected (/dev/null is not), so keys come from
+# the window and the fatal error report waits for one.
 start_vantimor() {
-  "${1:-$vantimor}" </dev/null >/dev/null 2>"$work/stderr" &
+  "${1:-$vantimor}" "${@:2}" </dev/null >/dev/null 2>"$work/stderr" &
   vantimor_pid=$!
   wid=$(timeout 10 xdotool search --sync --all --pid "$vantimor_pid" --name '^vantimor$' | head -n 1) ||
     fail "no vantimor window: $(cat "$work/stderr")"
@@ -135,6 +174,14 @@ monitor() { convert "$work/$1.png" -sample "${2}x${3}!" "$work/$1-mode.png"; }
 colours() {
   convert "$1" -depth 8 -format %c histogram:info:- | grep -o '#[0-9A-Fa-f]\{6\}' | tr -d '#' |
     tr 'A-F' 'a-f' | sort -u
+}
+
+# palette DIR SIZE: every colour of the captures of a mode (the pictures in DIR of its size).
+palette() {
+  local dir=$1 size=$2 f
+  for f in "$dir"/*.png; do
+    if [[ $(identify -format %wx%h "$f") == "$size" ]]; then colours "$f"; fi
+  done | sort -u
 }
 
 # headless_capture NAME UNTIL KEYS...: the last capture of a headless run of

@@ -16,13 +16,6 @@ headless_capture mode12_outline 3 "0.1 x" "0.2 7" "0.3 f"
 headless_capture menu_back 1 "0.1 x" "0.2 7" "0.3 f" "0.4 +" "0.5 enter"
 headless_capture mode7 3 "0.1 x" "0.2 7" "0.3 f" "0.4 +" "0.5 enter" "0.6 3"
 
-# palette DIR: every colour of the captures of a mode (the pictures in DIR of its size).
-palette() {
-  local dir=$1 size=$2 f
-  for f in "$dir"/*.png; do
-    if [[ $(identify -format %wx%h "$f") == "$size" ]]; then colours "$f"; fi
-  done | sort -u
-}
 palette "$work/ref-mode12" 640x480 >"$work/mode12.colours"
 palette "$work/ref-mode7" 320x200 >"$work/mode7.colours"
 

@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# The window's options under a virtual X server with a window manager:
+# --fullscreen covers the screen with the monitor and Alt+Enter leaves it;
+# --window 800x600 --scaling pixel opens an 800x600 window that shows the
+# menu as the headless runner draws it, each pixel a block of whole multiples,
+# centred, black around it, and the cube in the mode's own colours only (no
+# smoothing); a size larger than the screen is reduced, with a message; bad
+# values are refused with status 2 before any window opens.
+source "$(dirname "$0")/desktop_common.bash"
+need_x_tools
+screen=1600x1200
+
+headless_capture menu 0.5
+headless_capture mode12 3 "0.1 7"
+palette "$work/ref-mode12" 640x480 >"$work/mode12.colours"
+
+# whole_multiple SHOT WIDTH HEIGHT: finds the whole multiples of a WIDTH x HEIGHT
+# picture that SHOT shows centred with black around it, every block of one
+# colour; writes the picture sampled back to WIDTH x HEIGHT as SHOT-mode.png.
+whole_multiple() {
+  local name=$1 w=$2 h=$3 sw sh fx fy ox oy inner
+  read -r sw sh <<<"$(identify -format '%w %h' "$work/$name.png")"
+  for ((fx = 1; fx * w <= sw; fx++)); do
+    for ((fy = 1; fy * h <= sh; fy++)); do
+      ox=$(((sw - fx * w) / 2)) oy=$(((sh - fy * h) / 2))
+      inner="$((fx * w))x$((fy * h))+$ox+$oy"
+      # Black around it...
+      convert "$work/$name.png" -fill black -draw "rectangle $ox,$oy $((ox + fx * w - 1)),$((oy + fy * h - 1))" \
+        "$work/$name-around.png"
+      [[ $(colours "$work/$name-around.png") == 000000 ]] || continue
+      # ...and inside, blocks of one colour: sampled down and up again, the same.
+      convert "$work/$name.png" -crop "$inner" +repage "$work/$name-inner.png"
+      convert "$work/$name-inner.png" -sample "${w}x${h}!" "$work/$name-mode.png"
+      convert "$work/$name-mode.png" -sample "$((fx * w))x$((fy * h))!" "$work/$name-again.png"
+      (($(compare -metric AE "$work/$name-inner.png" "$work/$name-again.png" null: 2>&1 | cut -d' ' -f1) == 0)) ||
+        continue
+      echo "${fx}x$fy"
+      return 0
+    done
+  done
+  return 1
+}
+
+# expect_pixel_menu SHOT: within 5 s the window shows the headless menu at a
+# whole multiple, exactly.
+expect_pixel_menu() {
+  local i w h n=-
+  read -r w h <<<"$(identify -format '%w %h' "$work/ref-menu.png")"
+  for ((i = 0; i < 50; i++)); do
+    shot "$1"
+    if whole_multiple "$1" "$w" "$h" >/dev/null; then
+      n=$(compare -metric AE "$work/$1-mode.png" "$work/ref-menu.png" null: 2>&1 | cut -d' ' -f1 || true)
+      ((n == 0)) && return 0
+    fi
+    sleep 0.1
+  done
+  fail "the window ($1) does not show the menu at a whole multiple, centred, black around it ($n pixels differ)"
+}
+
+start_x "${screen}x24"
+start_window_manager
+
+# Full screen: the whole screen, the menu on the monitor; Alt+Enter gives a window.
+start_vantimor "$vantimor" --fullscreen
+expect_window_size "$screen+0+0"
+expect_menu fullscreen menu "the full screen does not show the menu"
+xdotool key alt+Return
+for ((i = 0; i < 50; i++)); do
+  [[ $(window_size) != "$screen+0+0" ]] && break
+  sleep 0.1
+done
+[[ $(window_size) != "$screen+0+0" ]] || fail "Alt+Enter did not leave the full screen"
+xdotool key Escape
+expect_exit 0
+
+# Pixel scaling in an 800 x 600 window.
+start_vantimor "$vantimor" --window 800x600 --scaling pixel
+expect_window_size "800x600+*"
+expect_pixel_menu pixel-menu
+xdotool type 7
+shot_after_change pixel-cube pixel-menu
+factors=$(whole_multiple pixel-cube 640 480) || fail "the cube is not shown at a whole multiple, black around it"
+colours "$work/pixel-cube-mode.png" >"$work/pixel-cube.colours"
+strange=$(comm -23 "$work/pixel-cube.colours" "$work/mode12.colours" | tr '\n' ' ')
+[[ -z $strange ]] || fail "the cube at $factors shows colours the mode's pictures never have: $strange"
+(($(wc -l <"$work/pixel-cube.colours") >= 2)) || fail "the window shows no cube"
+xdotool key Escape  # back to the menu, which then ends the demo
+expect_exit 0
+
+# A size beyond the screen: reduced to fit, and said so.
+start_vantimor "$vantimor" --window 4000x3000
+wait_for_stderr "does not fit the screen"
+reduced=$(grep -o 'opens at [0-9]*x[0-9]*' "$work/stderr" | cut -d' ' -f3)
+read -r rw rh <<<"${reduced/x/ }"
+((rw <= 1600 && rh <= 1200)) || fail "the window was reduced to $reduced, more than the screen"
+expect_window_size "$reduced+*"
+xdotool key Escape
+expect_exit 0
+
+# Bad values: status 2 and a message, and no window.
+for args in "--window 10x10" "--window big" "--scaling blurry" "--fullscreen=maybe"; do
+  status=0
+  # shellcheck disable=SC2086
+  timeout 20 "$vantimor" $args </dev/null >/dev/null 2>"$work/stderr" || status=$?
+  ((status == 2)) || fail "'$args' ended with $status, wanted 2"
+  grep -q -- "${args%%[ =]*}" "$work/stderr" || fail "'$args': the message does not name the option: $(cat "$work/stderr")"
+  expect_nothing_left
+done
+echo "PASS $test_name"
