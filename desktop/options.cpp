@@ -65,13 +65,12 @@ CommandLine readCommandLine(int argc, const char* const* argv, const std::string
     std::string size, scaling;
     app.add_flag("--fullscreen", result.window.fullscreen, "Start in full screen (Alt+Enter leaves it)");
     app.add_option("--window", size,
-                   "The window's size in pixels, 320x240 to 16384x16384; one that does not fit the "
-                   "screen is reduced to fit. Default: 1280x960, or less on a small screen")
+                   "The window's size, 320x240 to 16384x16384, reduced to fit the screen; "
+                   "default 1280x960 or the largest 4:3 that fits")
         ->type_name("WxH");
     app.add_option("--scaling", scaling,
-                   "sharp: pixels repeated to a whole multiple, then smoothed to fill the 4:3 monitor "
-                   "(the default); pixel: whole multiples only, every pixel exact, the nearest to 4:3 "
-                   "that fits, black around it")
+                   "sharp (the default): whole multiples, then smoothly to fill the 4:3 monitor; "
+                   "pixel: whole multiples only, every pixel exact, black around")
         ->type_name("sharp|pixel");
     try {
         app.parse(argc, argv);
