@@ -230,6 +230,11 @@ describe("the web page", () => {
       assertNoErrors(errors);
     });
 
+    it("shows the version as the programs' --version does", async () => {
+      const version = execFileSync(headless, ["--version"], { encoding: "utf8" }).trim().split(" ")[1];
+      assert.equal(await page.locator("#version").textContent(), `vantimor ${version}`);
+    });
+
     it("shows the canvas at 4:3 with square-cut pixels", async () => {
       const box = await page.locator("#screen").boundingBox();
       assert.ok(Math.abs(box.width / box.height - 4 / 3) < 0.01, `canvas box ${box.width} x ${box.height}`);
