@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that vantimor needs.
-#   scripts/setup.sh          what building and running the demo needs
-#   scripts/setup.sh --test   that, plus what the tests, benchmarks, web build and pictures need
+#   scripts/setup.sh             what building and running the demo needs
+#   scripts/setup.sh --package   that, plus what making and checking the Debian package needs
+#   scripts/setup.sh --test      that, plus what the tests, benchmarks, web build and pictures need
 set -euo pipefail
 
 build_packages=(
@@ -11,6 +12,9 @@ build_packages=(
   fonts-pc libfreetype-dev       # the PC's ROM fonts, rasterised at build time
   libwebp-dev libgif-dev         # animated pictures (WebP, GIF)
 )
+package_packages=(
+  dpkg-dev lintian desktop-file-utils appstream man-db   # the package and its metadata
+)
 test_packages=(
   googletest libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev       # sanitizers and libFuzzer
@@ -18,17 +22,17 @@ test_packages=(
   evilwm x11-utils               # a window manager under Xvfb (for full screen), xprop
   webp                           # the animated picture in the README
   emscripten chromium            # the web build and its browser test
-  dpkg-dev lintian desktop-file-utils appstream man-db   # the package and its metadata
   stress-ng                      # the test suite run with every core busy
 )
 
 case "${1:-}" in
   "") wanted=("${build_packages[@]}") ;;
+  --package) wanted=("${build_packages[@]}" "${package_packages[@]}") ;;
   --test)
-    wanted=("${build_packages[@]}" "${test_packages[@]}")
+    wanted=("${build_packages[@]}" "${package_packages[@]}" "${test_packages[@]}")
     # npm fetches the browser test's driver; a Node.js from outside Debian brings its own.
     command -v npm >/dev/null 2>&1 || wanted+=(npm) ;;
-  -h|--help) sed -n '2,4p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+  -h|--help) sed -n '2,5p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
   *) echo "setup.sh: unknown option '$1' (try --help)" >&2; exit 2 ;;
 esac
 
