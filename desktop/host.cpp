@@ -265,6 +265,7 @@ int runDesktop(const std::function<void(Display&, Console&)>& program, const Win
         return 1;
     };
     std::string error;
+    handleXErrors();
     if (!startVideo(error)) return noDisplay(error);
     std::unique_ptr<Window> window = Window::open(options, error);
     if (!window) {

@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 #ifdef VANTIMOR_HAVE_X11
 #include <SDL2/SDL_syswm.h>
+#include <X11/Xproto.h>
 #endif
 
 #include <cstdio>
@@ -153,7 +154,9 @@ private:
     SDL_Texture* expand(const ScreenPicture& picture, const SharpScale& scale) {
         const Size size{picture.width * scale.factorX, picture.height * scale.factorY};
         if (!SDL_RenderTargetSupported(renderer_)) {
-            SDL_SetTextureScaleMode(picture_.get(), SDL_ScaleModeLinear);
+            // A whole multiple (pixel scaling) stays exact with nearest.
+            const bool whole = size == Size{scale.target.width, scale.target.height};
+            SDL_SetTextureScaleMode(picture_.get(), whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
             return picture_.get();
         }
         if (!expanded_ || expandedSize_ != size) {
@@ -198,14 +201,23 @@ bool gpuDevicePresent() {
 // An OpenGL on X11 reaches the GPU only through the server's DRI3 or DRI2;
 // a server without them (Xvfb, Xvnc) can only give a software one. Asking
 // costs nothing, where trying OpenGL would load all of Mesa.
-bool x11OffersDirectRendering([[maybe_unused]] SDL_Window* window) {
 #ifdef VANTIMOR_HAVE_X11
+// The window's X connection, or null on another system.
+::Display* x11Display(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+    return info.info.x11.display;
+}
+#endif
+
+bool x11OffersDirectRendering([[maybe_unused]] SDL_Window* window) {
+#ifdef VANTIMOR_HAVE_X11
+    ::Display* display = x11Display(window);
+    if (!display) return true;
     int opcode = 0, event = 0, error = 0;
-    return XQueryExtension(info.info.x11.display, "DRI3", &opcode, &event, &error) ||
-           XQueryExtension(info.info.x11.display, "DRI2", &opcode, &event, &error);
+    return XQueryExtension(display, "DRI3", &opcode, &event, &error) ||
+           XQueryExtension(display, "DRI2", &opcode, &event, &error);
 #else
     return true;
 #endif
@@ -280,7 +292,29 @@ Size firstSize(const WindowOptions& options) {
     return size;
 }
 
+#ifdef VANTIMOR_HAVE_X11
+// SDL wakes its own wait for events with a message to the window, sent on a
+// second X connection; the server may take the last one only once the window
+// has gone, and its BadWindow then reaches Xlib when SDL closes that
+// connection. A message to a window that is gone is of no matter; any other
+// error ends the process as Xlib's own handler does.
+int onXError(::Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+    char text[256] = "";
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    std::fprintf(stderr, "vantimor: X error: %s (request %d.%d, resource 0x%lx)\n", text, error->request_code,
+                 error->minor_code, error->resourceid);
+    std::exit(1);
+}
+#endif
+
 }  // namespace
+
+void handleXErrors() {
+#ifdef VANTIMOR_HAVE_X11
+    XSetErrorHandler(onXError);
+#endif
+}
 
 std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& error) {
     const Size size = firstSize(options);

@@ -17,6 +17,10 @@ namespace vantimor::desktop {
 
 class Presenter;
 
+// Before SDL's video starts (SDL passes on to it the X errors it does not
+// handle itself): X errors that do not matter are let go.
+void handleXErrors();
+
 class Window {
 public:
     // Opens the window, or returns nothing and says why in `error`.
