@@ -73,7 +73,16 @@ done
 xdotool key Escape
 expect_exit 0
 
-# Pixel scaling in an 800 x 600 window.
+# Pixel scaling in an 800 x 600 window, by either path to the screen: the
+# window's surface, and a renderer (SDL's software one, which Xvfb has).
+SDL_RENDER_DRIVER=software VANTIMOR_TIMING_LOG=$work/timing.log \
+  start_vantimor "$vantimor" --window 800x600 --scaling pixel
+expect_window_size "800x600+*"
+expect_pixel_menu renderer-menu
+xdotool key Escape
+expect_exit 0
+grep -q '^path [^ ]* renderer software$' "$work/timing.log" || fail "the pictures did not go by the renderer"
+
 start_vantimor "$vantimor" --window 800x600 --scaling pixel
 expect_window_size "800x600+*"
 expect_pixel_menu pixel-menu
