@@ -9,7 +9,7 @@
 #include <sstream>
 #include <vector>
 
-#include "headless/calls.h"
+#include "platform/calls.h"
 #include "headless/replay.h"
 #include "headless/virtual_host.h"
 #include "platform/pc.h"
@@ -78,16 +78,16 @@ Text bytesOf(Bytes& in) {
 std::vector<ReplayCall> callsOf(Bytes& in) {
     std::vector<const CallInfo*> replayable;
     for (const CallInfo& info : callTable)
-        if (info.replayable && info.call != Call::endProgram) replayable.push_back(&info);
+        if (headless::replayable(info) && info.call != Call::endProgram) replayable.push_back(&info);
     std::vector<ReplayCall> calls;
     while (!in.empty() && calls.size() < maxCalls) {
         const CallInfo& info = *replayable[in.byte() % replayable.size()];
         ReplayCall call;
         call.call = info.call;
-        std::size_t number = 0;
-        for (const char kind : info.arguments) {
-            if (kind == 'n') call.numbers[number++] = numberOf(in);
-            else if (kind == 'i') call.numbers[number++] = integerOf(in);
+        for (std::size_t i = 0; i < info.arguments.size(); ++i) {
+            const char kind = info.arguments[i];
+            if (kind == 'n') call.numbers[i] = numberOf(in);
+            else if (kind == 'i') call.numbers[i] = integerOf(in);
             else call.bytes = bytesOf(in);
         }
         calls.push_back(call);

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "headless/errors.h"
+#include "files/errors.h"
 #include "headless/key_script.h"
 #include "headless/virtual_host.h"
 #include "platform/pc.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "headless/errors.h"
+#include "files/errors.h"
 #include "headless/replay.h"
-#include "headless/trace.h"
+#include "trace/recorder.h"
 #include "headless/virtual_host.h"
 #include "platform/pc.h"
 #include "platform/render.h"
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ostringstream errors, trace;
     VirtualHost host({}, {}, nullptr, errors);
     EmulatedPc pc(host);
-    TraceRecorder recorder(pc, pc, trace);
+    trace::TraceRecorder recorder(pc, pc, trace);
     const int status = runProgram(pc, recorder, recorder, [&](Display& display, Console& console) {
         executeReplay(calls, display, console);
     });

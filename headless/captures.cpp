@@ -8,7 +8,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "headless/errors.h"
+#include "files/errors.h"
 
 namespace vantimor::headless {
 

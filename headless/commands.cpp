@@ -10,10 +10,10 @@
 
 #include "app/vantimor.h"
 #include "headless/captures.h"
-#include "headless/errors.h"
+#include "files/errors.h"
 #include "headless/key_script.h"
 #include "headless/replay.h"
-#include "headless/trace.h"
+#include "trace/recorder.h"
 #include "headless/virtual_host.h"
 
 namespace vantimor::headless {
@@ -178,7 +178,7 @@ void openOutputs(Outputs& outputs, const std::string& trace, const std::string& 
 // Runs the program on the PC through the trace, if any, to its end, then takes
 // the last capture and writes the exit line.
 int execute(EmulatedPc& pc, Outputs& outputs, const Program& program) {
-    std::optional<TraceRecorder> recorder;
+    std::optional<trace::TraceRecorder> recorder;
     if (outputs.trace)
         recorder.emplace(pc, pc, *outputs.trace, outputs.traceFile ? outputs.traceFile->path() : "standard output");
     if (recorder && outputs.frames)

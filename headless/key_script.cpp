@@ -3,7 +3,7 @@
 #include <charconv>
 #include <string>
 
-#include "headless/errors.h"
+#include "files/errors.h"
 
 namespace vantimor::headless {
 

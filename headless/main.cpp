@@ -3,8 +3,12 @@
 #include <CLI/CLI.hpp>
 
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "headless/commands.h"
+#include "headless/replay.h"
+#include "platform/calls.h"
 
 #ifndef VANTIMOR_VERSION
 #define VANTIMOR_VERSION "unknown"
@@ -12,7 +16,48 @@
 
 namespace {
 
-constexpr const char* toolFooter = R"(
+using vantimor::CallInfo;
+
+constexpr std::size_t helpWidth = 78;
+
+// "name(kinds)", and " -> kind" for a call that returns something.
+std::string signatureOf(const CallInfo& call) {
+    std::string s = std::string(call.name) + "(" + std::string(call.arguments) + ")";
+    switch (call.result) {
+        case vantimor::ResultKind::integer: return s + " -> integer";
+        case vantimor::ResultKind::real: return s + " -> real";
+        case vantimor::ResultKind::text: return s + " -> text";
+        case vantimor::ResultKind::none: break;
+    }
+    return s;
+}
+
+// Items on indented lines, as many a line as fit.
+std::string indentedList(const std::vector<std::string>& items) {
+    std::string out, line;
+    for (const std::string& item : items) {
+        const std::string next = line.empty() ? "  " + item : line + ", " + item;
+        if (next.size() > helpWidth && !line.empty()) {
+            out += line + ",\n";
+            line = "  " + item;
+        } else {
+            line = next;
+        }
+    }
+    return out + line + "\n";
+}
+
+std::string callList(bool (*keep)(const CallInfo&)) {
+    std::vector<std::string> items;
+    for (const CallInfo& call : vantimor::callTable)
+        if (keep(call)) items.push_back(signatureOf(call));
+    return indentedList(items);
+}
+
+bool anyCall(const CallInfo&) { return true; }
+bool replayableCall(const CallInfo& call) { return vantimor::headless::replayable(call); }
+
+constexpr const char* toolFooterStart = R"(
 Exit status: that of the program (0, or 1 after the fatal error report or the
 fill-leak guard's stop); 2 for a usage error, when nothing runs; 1 when an
 output cannot be written during the run.
@@ -20,8 +65,12 @@ output cannot be written during the run.
 The trace (--trace) has one JSON object a line, in the order of the calls:
   {"op":"drawLine","args":[-1.0322580337524414,-1.0322580337524414,1.0,0.5,15]}
   {"op":"readKeyNow","result":"f"}
-args in the order of the operation's signature (left out when it has none);
-result only for readPixel, readKeyWait, readKeyNow and secondsSinceMidnight.
+The calls, with the kinds of their arguments (i integer, n number, t text,
+x tile) and of their results:
+)";
+
+constexpr const char* toolFooterEnd = R"(args in the order of the operation's signature (left out when it has none);
+result only for the calls that return something (-> above).
 Integers are JSON integers; reals are JSON reals (an integral one keeps its
 ".0") that read back as exactly the value passed. Texts and keys: byte b is the
 character of code point b ("\u0000H" is the Up key). Tiles: lowercase
@@ -64,17 +113,16 @@ starts); the PC's buffer holds 15 keys and drops the rest. A line of another
 form is refused with its line number (exit status 2).
 )";
 
-constexpr const char* replayFooter = R"(
+constexpr const char* replayFooterStart = R"(
 FILE ("-" for standard input) holds calls in the trace's format, one a line;
 "result" fields, blank lines and the capture, fatal and exit lines are
-ignored, so a trace of display calls replays as it is. Allowed: setDisplayMode,
-setPages, clearScreen, setPaletteEntry, setWorldWindow, setPixel, readPixel,
-drawLine, drawLineTo, fillBox, floodFill, tileFill, waitVerticalRetrace,
-setTextSize, setTextColor, moveCursor, printLine, printNumber, printNumberLine,
-endProgram. Integer arguments must be JSON integers within 32 bits; number
-arguments take any JSON number (an integer up to 2^53 is passed as an integer,
-a larger one as a real; one beyond the range of a double, like 1e400, is
-refused, so every number stays finite); texts take characters of code 0 to 255; tiles
+ignored, so a trace of display calls replays as it is. Allowed:
+)";
+
+constexpr const char* replayFooterEnd = R"(Integer arguments must be JSON integers within 32 bits; number arguments take
+any JSON number (an integer up to 2^53 is passed as an integer, a larger one
+as a real; one beyond the range of a double, like 1e400, is refused, so every
+number stays finite); texts take characters of code 0 to 255; tiles
 hexadecimal digits (either case), two a byte. Every line is checked before any
 runs: a line that is refused is named with its number (exit status 2).
 
@@ -110,7 +158,7 @@ int main(int argc, char** argv) {
     CLI::App app("The vantimor demo on the emulated PC display, without a window and without "
                  "waiting.",
                  "vantimor-headless");
-    app.footer(toolFooter);
+    app.footer(toolFooterStart + callList(anyCall) + toolFooterEnd);
     app.set_version_flag("--version", "vantimor-headless " VANTIMOR_VERSION);
     app.require_subcommand(1);
 
@@ -137,7 +185,7 @@ int main(int argc, char** argv) {
         ->check(nonEmptyName())
         ->type_name("");
     addOutputOptions(*replayApp, replay.trace, replay.frames);
-    replayApp->footer(replayFooter);
+    replayApp->footer(replayFooterStart + callList(replayableCall) + replayFooterEnd);
 
     try {
         app.parse(argc, argv);

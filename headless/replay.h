@@ -1,31 +1,20 @@
 // The replay file: display and text output calls in the trace's format, read
-// and checked in full before any is executed.
+// and checked in full before any is made.
 #pragma once
 
-#include <array>
 #include <istream>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
-#include "headless/calls.h"
-#include "platform/console.h"
-#include "platform/display.h"
+#include "trace/reader.h"
 
 namespace vantimor::headless {
 
-struct ReplayCall {
-    Call call = Call::clearScreen;
-    std::array<Number, 5> numbers{0, 0, 0, 0, 0};  // the number and integer arguments, in order
-    Text bytes;                                    // the text or tile argument, if any
-    int line = 0;
-};
+using ReplayCall = trace::TraceCall;
 
-// Code points 0 to 255 as bytes; nothing if a code point is above 255.
-std::optional<Text> utf8ToLatin1(std::string_view utf8);
-// Pairs of hexadecimal digits (either case) as bytes; nothing if malformed.
-std::optional<Text> hexToBytes(std::string_view hex);
+// The display calls, the text output calls and endProgram: what a replay may hold.
+bool replayable(const CallInfo& call);
 
 // Nothing for a blank line or a line of the trace's own (capture, fatal, exit);
 // throws LineError (with the given line number) for a line that is refused.

@@ -9,19 +9,27 @@ namespace vantimor {
 // that the program finds itself is reported with a failing exit status.
 enum class Outcome { normal, faultFound };
 
+// The text output calls and the inputs, in the form of the display's list.
+#define VANTIMOR_TEXT_CALLS(X)                                                              \
+    X(void, setTextSize, (int columns, int rows), (columns, rows), "ii")                    \
+    X(void, setTextColor, (int foreground, int background), (foreground, background), "ii") \
+    X(void, moveCursor, (int row, int column), (row, column), "ii")                         \
+    X(void, printLine, (const Text& text), (text), "t")                                     \
+    X(void, printNumber, (Number value), (value), "n")                                      \
+    X(void, printNumberLine, (Number value), (value), "n")
+
+#define VANTIMOR_INPUT_CALLS(X)          \
+    X(Text, readKeyWait, (), (), "")     \
+    X(Text, readKeyNow, (), (), "")      \
+    X(float, secondsSinceMidnight, (), (), "")
+
 class Console {
 public:
     virtual ~Console() = default;
-
-    virtual void setTextSize(int columns, int rows) = 0;
-    virtual void setTextColor(int foreground, int background) = 0;
-    virtual void moveCursor(int row, int column) = 0;
-    virtual void printLine(const Text& text) = 0;
-    virtual void printNumber(Number value) = 0;
-    virtual void printNumberLine(Number value) = 0;
-    virtual Text readKeyWait() = 0;
-    virtual Text readKeyNow() = 0;
-    virtual float secondsSinceMidnight() = 0;
+    VANTIMOR_TEXT_CALLS(VANTIMOR_DECLARE_CALL)
+    VANTIMOR_INPUT_CALLS(VANTIMOR_DECLARE_CALL)
+    // Outside the lists: it does not return, and how the program ends is the
+    // platform's to tell, not an argument that a trace shows.
     [[noreturn]] virtual void endProgram(Outcome outcome = Outcome::normal) = 0;
 };
 

@@ -22,23 +22,33 @@ struct Number {
     static constexpr Number whole(double v) { Number n(0); n.value = v; n.integer = true; return n; }
 };
 
+// The display calls, one a line: the result, the name, the parameters, their
+// names, and the kinds of the arguments as a trace writes them (i integer,
+// n number, t text, x tile in hexadecimal). Display is made from this list,
+// and so is every other implementation of it (platform/calls.h).
+#define VANTIMOR_DISPLAY_CALLS(X)                                                                        \
+    X(void, setDisplayMode, (int mode), (mode), "i")                                                     \
+    X(void, setPages, (int activePage, int visiblePage), (activePage, visiblePage), "ii")                \
+    X(void, clearScreen, (), (), "")                                                                     \
+    X(void, setPaletteEntry, (int attribute, std::int32_t colour), (attribute, colour), "ii")            \
+    X(void, setWorldWindow, (Number x1, Number y1, Number x2, Number y2), (x1, y1, x2, y2), "nnnn")      \
+    X(void, setPixel, (Number x, Number y, int colour), (x, y, colour), "nni")                           \
+    X(int, readPixel, (Number x, Number y), (x, y), "nn")                                                \
+    X(void, drawLine, (Number x1, Number y1, Number x2, Number y2, int colour), (x1, y1, x2, y2, colour), \
+      "nnnni")                                                                                           \
+    X(void, drawLineTo, (Number x, Number y, int colour), (x, y, colour), "nni")                         \
+    X(void, fillBox, (Number x1, Number y1, Number x2, Number y2, int colour), (x1, y1, x2, y2, colour),  \
+      "nnnni")                                                                                           \
+    X(void, floodFill, (Number x, Number y, int colour, int border), (x, y, colour, border), "nnii")     \
+    X(void, tileFill, (Number x, Number y, const Text& tile, int border), (x, y, tile, border), "nnxi")  \
+    X(void, waitVerticalRetrace, (), (), "")
+
+#define VANTIMOR_DECLARE_CALL(result, name, parameters, arguments, kinds) virtual result name parameters = 0;
+
 class Display {
 public:
     virtual ~Display() = default;
-
-    virtual void setDisplayMode(int mode) = 0;
-    virtual void setPages(int activePage, int visiblePage) = 0;
-    virtual void clearScreen() = 0;
-    virtual void setPaletteEntry(int attribute, std::int32_t colour) = 0;
-    virtual void setWorldWindow(Number x1, Number y1, Number x2, Number y2) = 0;
-    virtual void setPixel(Number x, Number y, int colour) = 0;
-    virtual int readPixel(Number x, Number y) = 0;
-    virtual void drawLine(Number x1, Number y1, Number x2, Number y2, int colour) = 0;
-    virtual void drawLineTo(Number x, Number y, int colour) = 0;
-    virtual void fillBox(Number x1, Number y1, Number x2, Number y2, int colour) = 0;
-    virtual void floodFill(Number x, Number y, int colour, int border) = 0;
-    virtual void tileFill(Number x, Number y, const Text& tile, int border) = 0;
-    virtual void waitVerticalRetrace() = 0;
+    VANTIMOR_DISPLAY_CALLS(VANTIMOR_DECLARE_CALL)
 };
 
 }  // namespace vantimor

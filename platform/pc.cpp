@@ -20,108 +20,66 @@ bool inGraphicsMode(const Adapter& a) { return a.spec->graphics; }
 EmulatedPc::EmulatedPc(PcHost& host) : host_(host) { graphics::enterMode(adapter_, 0); }
 
 void EmulatedPc::setDisplayMode(int mode) {
-    ++operationCount_;
     graphics::enterMode(adapter_, mode);
     graphicsLine_.clear();
 }
-void EmulatedPc::setPages(int activePage, int visiblePage) {
-    ++operationCount_;
-    graphics::selectPages(adapter_, activePage, visiblePage);
-}
-void EmulatedPc::clearScreen() {
-    ++operationCount_;
-    graphics::clearActivePage(adapter_);
-}
-void EmulatedPc::setPaletteEntry(int attribute, std::int32_t colour) {
-    ++operationCount_;
-    graphics::setPalette(adapter_, attribute, colour);
-}
+void EmulatedPc::setPages(int activePage, int visiblePage) { graphics::selectPages(adapter_, activePage, visiblePage); }
+void EmulatedPc::clearScreen() { graphics::clearActivePage(adapter_); }
+void EmulatedPc::setPaletteEntry(int attribute, std::int32_t colour) { graphics::setPalette(adapter_, attribute, colour); }
 void EmulatedPc::setWorldWindow(Number x1, Number y1, Number x2, Number y2) {
-    ++operationCount_;
     graphics::setWindow(adapter_, x1, y1, x2, y2);
 }
-void EmulatedPc::setPixel(Number x, Number y, int colour) {
-    ++operationCount_;
-    graphics::plotPixel(adapter_, x, y, colour);
-}
-int EmulatedPc::readPixel(Number x, Number y) {
-    ++operationCount_;
-    return graphics::pixelAt(adapter_, x, y);
-}
+void EmulatedPc::setPixel(Number x, Number y, int colour) { graphics::plotPixel(adapter_, x, y, colour); }
+int EmulatedPc::readPixel(Number x, Number y) { return graphics::pixelAt(adapter_, x, y); }
 void EmulatedPc::drawLine(Number x1, Number y1, Number x2, Number y2, int colour) {
-    ++operationCount_;
     graphics::drawLine(adapter_, x1, y1, x2, y2, colour);
 }
-void EmulatedPc::drawLineTo(Number x, Number y, int colour) {
-    ++operationCount_;
-    graphics::drawLineTo(adapter_, x, y, colour);
-}
+void EmulatedPc::drawLineTo(Number x, Number y, int colour) { graphics::drawLineTo(adapter_, x, y, colour); }
 void EmulatedPc::fillBox(Number x1, Number y1, Number x2, Number y2, int colour) {
-    ++operationCount_;
     graphics::fillBox(adapter_, x1, y1, x2, y2, colour);
 }
 void EmulatedPc::floodFill(Number x, Number y, int colour, int border) {
-    ++operationCount_;
     graphics::floodFill(adapter_, x, y, colour, border);
 }
 void EmulatedPc::tileFill(Number x, Number y, const Text& tile, int border) {
-    ++operationCount_;
     graphics::tileFill(adapter_, x, y, tile, border);
 }
-void EmulatedPc::waitVerticalRetrace() {
-    ++operationCount_;
-    host_.awaitRetrace(*this);
-}
+void EmulatedPc::waitVerticalRetrace() { host_.awaitRetrace(*this); }
 
-void EmulatedPc::setTextSize(int columns, int rows) {
-    ++operationCount_;
-    text::setTextSize(adapter_, columns, rows);
-}
+void EmulatedPc::setTextSize(int columns, int rows) { text::setTextSize(adapter_, columns, rows); }
 void EmulatedPc::setTextColor(int foreground, int background) {
-    ++operationCount_;
     text::setTextColor(adapter_, foreground, background);
 }
-void EmulatedPc::moveCursor(int row, int column) {
-    ++operationCount_;
-    text::moveCursor(adapter_, row, column);
-}
+void EmulatedPc::moveCursor(int row, int column) { text::moveCursor(adapter_, row, column); }
 void EmulatedPc::printLine(const Text& line) {
-    ++operationCount_;
     text::print(adapter_, line, true);
     echoGraphicsText(line, true);
 }
 void EmulatedPc::printNumber(Number value) {
-    ++operationCount_;
     const std::string s = text::formatNumber(value);
     text::print(adapter_, s, false);
     echoGraphicsText(s, false);
 }
 void EmulatedPc::printNumberLine(Number value) {
-    ++operationCount_;
     const std::string s = text::formatNumber(value);
     text::print(adapter_, s, true);
     echoGraphicsText(s, true);
 }
 
 Text EmulatedPc::readKeyWait() {
-    ++operationCount_;
     while (!hasKey())
         if (!host_.awaitKey(*this)) endProgram();  // the input has ended
     return Text(1, static_cast<char>(popKey(keys_)->code));
 }
 
 Text EmulatedPc::readKeyNow() {
-    ++operationCount_;
     const std::optional<Key> key = popKey(keys_);
     if (!key) return {};
     if (key->code != 0 || key->scan == 0) return Text(1, static_cast<char>(key->code));
     return Text{'\0', static_cast<char>(key->scan)};
 }
 
-float EmulatedPc::secondsSinceMidnight() {
-    ++operationCount_;
-    return clockReading(ticksAt(host_.timeOfDay()));
-}
+float EmulatedPc::secondsSinceMidnight() { return clockReading(ticksAt(host_.timeOfDay())); }
 
 void EmulatedPc::endProgram(Outcome outcome) {
     flushGraphicsText();
@@ -144,9 +102,9 @@ void EmulatedPc::flushGraphicsText() {
 
 bool EmulatedPc::typeKey(Key key) { return pushKey(keys_, key); }
 
-void EmulatedPc::reportFatal(const PcFault& fault) {
+void EmulatedPc::reportFatal(const PcFault& fault, std::uint32_t operations) {
     char address[16];
-    std::snprintf(address, sizeof address, "%04X:%04X", 0x0F1Cu, (operationCount_ * 3u) & 0xFFFFu);
+    std::snprintf(address, sizeof address, "%04X:%04X", 0x0F1Cu, (operations * 3u) & 0xFFFFu);
     const std::string report = fault.message + " in module " + moduleName + " at address " + address;
     flushGraphicsText();  // what the program printed before the fault, then the report
     text::newLine(adapter_);
@@ -172,16 +130,38 @@ void EmulatedPc::echoGraphicsText(const std::string& s, bool lineEnd) {
         graphicsLine_.erase(0, graphicsLine_.size() - maxEchoedText);
 }
 
+namespace {
+
+// Counts the program's calls: the fatal error report's address tells where
+// in the run the fault came.
+class CallCounter final : public Relay<CallCounter> {
+public:
+    using Relay::Relay;
+    std::uint32_t count() const { return count_; }
+
+    template <Call C, class Make, class Arguments>
+    auto relay(Make make, const Arguments&) {
+        if constexpr (C != Call::endProgram) ++count_;
+        return make();
+    }
+
+private:
+    std::uint32_t count_ = 0;
+};
+
+}  // namespace
+
 int runProgram(EmulatedPc& pc, Display& display, Console& console,
                const std::function<void(Display&, Console&)>& program,
                const std::function<void(const PcFault&)>& onFatal) {
+    CallCounter counted(display, console);
     try {
         try {
-            program(display, console);
+            program(counted, counted);
             pc.endProgram();  // a program that returns has ended normally
         } catch (const PcFault& fault) {
             if (onFatal) onFatal(fault);
-            pc.reportFatal(fault);
+            pc.reportFatal(fault, counted.count());
         }
     } catch (const ProgramEnd& end) {
         return end.status;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/adapter.h"
+#include "platform/calls.h"
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/fault.h"
@@ -41,40 +42,17 @@ class EmulatedPc final : public Display, public Console {
 public:
     explicit EmulatedPc(PcHost& host);
 
-    // Display
-    void setDisplayMode(int mode) override;
-    void setPages(int activePage, int visiblePage) override;
-    void clearScreen() override;
-    void setPaletteEntry(int attribute, std::int32_t colour) override;
-    void setWorldWindow(Number x1, Number y1, Number x2, Number y2) override;
-    void setPixel(Number x, Number y, int colour) override;
-    int readPixel(Number x, Number y) override;
-    void drawLine(Number x1, Number y1, Number x2, Number y2, int colour) override;
-    void drawLineTo(Number x, Number y, int colour) override;
-    void fillBox(Number x1, Number y1, Number x2, Number y2, int colour) override;
-    void floodFill(Number x, Number y, int colour, int border) override;
-    void tileFill(Number x, Number y, const Text& tile, int border) override;
-    void waitVerticalRetrace() override;
-
-    // Console
-    void setTextSize(int columns, int rows) override;
-    void setTextColor(int foreground, int background) override;
-    void moveCursor(int row, int column) override;
-    void printLine(const Text& text) override;
-    void printNumber(Number value) override;
-    void printNumberLine(Number value) override;
-    Text readKeyWait() override;
-    Text readKeyNow() override;
-    float secondsSinceMidnight() override;
+    VANTIMOR_CALLS(VANTIMOR_OVERRIDE_CALL)
     [[noreturn]] void endProgram(Outcome outcome = Outcome::normal) override;
 
     // For hosts.
     bool typeKey(Key key);  // false: the buffer was full and the key is lost
     bool hasKey() const { return keys_.count > 0; }
     const Adapter& adapter() const { return adapter_; }
-    // Shows the fatal error report for a fault, waits for a key unless
-    // redirected, and ends the program with exit status 1 (throws ProgramEnd).
-    [[noreturn]] void reportFatal(const PcFault& fault);
+    // Shows the fatal error report for a fault after the program's
+    // `operations` calls, waits for a key unless redirected, and ends the
+    // program with exit status 1 (throws ProgramEnd).
+    [[noreturn]] void reportFatal(const PcFault& fault, std::uint32_t operations);
 
 private:
     void echoGraphicsText(const std::string& text, bool lineEnd);
@@ -83,8 +61,7 @@ private:
     PcHost& host_;
     Adapter adapter_;
     KeyBuffer keys_;
-    std::string graphicsLine_;         // text printed on a graphics screen, for standard error
-    std::uint32_t operationCount_ = 0;  // where a fault happened, for the report
+    std::string graphicsLine_;  // text printed on a graphics screen, for standard error
 };
 
 // Runs a program on the PC to its end and returns the exit status. The program

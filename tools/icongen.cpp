@@ -16,8 +16,8 @@
 
 #include "app/vantimor.h"
 #include "desktop/resample.h"
+#include "files/errors.h"
 #include "headless/captures.h"
-#include "headless/errors.h"
 #include "headless/key_script.h"
 #include "headless/virtual_host.h"
 #include "platform/render.h"
@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
     }
     try {
         writeIcons(folder, sizes);
-    } catch (const headless::OutputError& e) {
+    } catch (const OutputError& e) {
         std::cerr << "icongen: " << e.message << '\n';
         return 1;
     } catch (const std::exception& e) {

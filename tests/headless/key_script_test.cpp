@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "headless/errors.h"
+#include "files/errors.h"
 #include "headless/key_script.h"
 
 namespace vantimor::headless {

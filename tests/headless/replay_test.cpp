@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "headless/commands.h"
-#include "headless/errors.h"
+#include "files/errors.h"
 #include "headless/replay.h"
 
 namespace vantimor::headless {
@@ -104,7 +104,7 @@ TEST(ReplayLine, TextsAndTilesBecomeBytes) {
     const auto tile = parseReplayLine(R"({"op":"tileFill","args":[0.5,-1,"00FFa0",3]})", 1);
     ASSERT_TRUE(tile);
     EXPECT_EQ(tile->bytes, std::string("\0\xff\xa0", 3));
-    EXPECT_EQ(tile->numbers[2].value, 3);
+    EXPECT_EQ(tile->numbers[3].value, 3);
     const auto empty = parseReplayLine(R"({"op":"tileFill","args":[0,0,"",3]})", 1);
     ASSERT_TRUE(empty);
     EXPECT_TRUE(empty->bytes.empty());

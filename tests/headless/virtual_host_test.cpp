@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "headless/captures.h"
-#include "headless/errors.h"
+#include "files/errors.h"
 #include "headless/virtual_host.h"
 #include "png_reading.h"
 

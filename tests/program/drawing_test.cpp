@@ -71,7 +71,7 @@ TEST(DrawFace, StyleLevelAndColourDecideTheCalls) {
     for (const FaceCase& c : cases) {
         DrawingFixture f(c.colorCount, c.fillMode);
         drawFace(f.platform, f.state, c.face, c.level);
-        EXPECT_EQ(outline(f.pc.calls), c.calls)
+        EXPECT_EQ(outline(f.pc.calls()), c.calls)
             << c.colorCount << " colours, style " << c.fillMode << ", face " << c.face << ", level " << c.level;
     }
 }
@@ -81,7 +81,7 @@ TEST(DrawFace, ExactCallsOfADitheredFace) {
     drawFace(f.platform, f.state, 0, 31);
     const std::string a = "-1.0322580337524414", b = "1.0322580337524414";
     const std::string tile = hex(f.state.tileTable[31][0]);
-    EXPECT_EQ(f.pc.calls, (std::vector<std::string>{
+    EXPECT_EQ(f.pc.calls(), (std::vector<std::string>{
                               "drawLine(" + a + "," + a + "," + b + "," + a + ",15)",
                               "drawLineTo(" + b + "," + b + ",15)",
                               "drawLineTo(" + a + "," + b + ",15)",
@@ -113,9 +113,9 @@ TEST(DrawFace, LeakGuardStopsWithAFoundFault) {
     f.state.animation.pitchAngle = 1.5f;
     f.pc.pixelReads = {7};
     EXPECT_EQ(runScripted([&] { drawFace(f.platform, f.state, 0, 40); }), 1);
-    const std::vector<std::string> tail = f.pc.slice(f.pc.calls.size() - 4, f.pc.calls.size());
+    const std::vector<std::string> tail = f.pc.slice(f.pc.calls().size() - 4, f.pc.calls().size());
     EXPECT_EQ(tail, (std::vector<std::string>{"readPixel(-2,-2)", "printNumber(1.5)", "printNumberLine(40)",
-                                              "endProgram(faultFound)"}));
+                                              "endProgram()"}));
 }
 
 TEST(DrawFace, BoxGrowsOnlyOnASinglePage) {
@@ -150,7 +150,7 @@ TEST(PrepareFrame, ErasesOnceAtTheFirstVisibleFace) {
         a.dirtyBox = c.box;
         prepareFrame(pc, c.paged, a);
         prepareFrame(pc, c.paged, a);
-        EXPECT_EQ(pc.calls, c.calls);
+        EXPECT_EQ(pc.calls(), c.calls);
         EXPECT_EQ(a.frameState, frameErased);
         EXPECT_EQ(a.dirtyBox.minX, 0.0f);
         EXPECT_EQ(a.dirtyBox.maxX, 0.0f);
@@ -168,7 +168,7 @@ TEST(PresentFrame, SwapsPagesOnlyWhenPaged) {
         EXPECT_EQ(a.frameState, frameStarted);
     }
     presentFrame(pc, false, a);
-    EXPECT_EQ(pc.calls, (std::vector<std::string>{"setPages(1,0)", "setPages(0,1)", "setPages(1,0)"}));
+    EXPECT_EQ(pc.calls(), (std::vector<std::string>{"setPages(1,0)", "setPages(0,1)", "setPages(1,0)"}));
 }
 
 }  // namespace

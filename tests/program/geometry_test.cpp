@@ -120,17 +120,17 @@ struct ViewWindowCase {
 TEST(ViewWindow, SetFromZoomAndAspect) {
     const ViewWindowCase cases[] = {
         {64, 1.0f, "setWorldWindow(-4.0,-4.0,4.0,4.0)", 4.0f},
-        {64, 4.0f / 3.0f, "setWorldWindow(-5.3333334922790527,-4.0,5.3333334922790527,4.0)", 4.0f},
+        {64, 4.0f / 3.0f, "setWorldWindow(-5.333333492279053,-4.0,5.333333492279053,4.0)", 4.0f},
         {33, 1.0f, "setWorldWindow(-2.0625,-2.0625,2.0625,2.0625)", 2.0625f},
         {32, 1.0f, "setWorldWindow(-2.0,-2.0,2.0,2.0)", 2.0f},
-        {128, 1.2f, "setWorldWindow(-9.6000003814697266,-8.0,9.6000003814697266,8.0)", 8.0f},
+        {128, 1.2f, "setWorldWindow(-9.600000381469727,-8.0,9.600000381469727,8.0)", 8.0f},
     };
     for (const ViewWindowCase& c : cases) {
         FakePc pc;
         AnimationState a;
         a.dirtyBox = {-1.0f, 1.0f, -1.0f, 1.0f};
         updateViewWindow(pc, c.zoom, c.aspectFactor, a);
-        EXPECT_EQ(pc.calls, std::vector<std::string>{c.window});
+        EXPECT_EQ(pc.calls(), std::vector<std::string>{c.window});
         EXPECT_EQ(a.halfHeight, c.halfHeight);
         EXPECT_EQ(a.lastZoom, c.zoom);
         EXPECT_EQ(a.dirtyBox.minX, 0.0f);
@@ -144,7 +144,7 @@ TEST(ViewWindow, UnchangedZoomDoesNothing) {
     a.lastZoom = 64;
     a.dirtyBox = {-1.0f, 1.0f, -1.5f, 1.5f};
     updateViewWindow(pc, 64, 1.0f, a);
-    EXPECT_TRUE(pc.calls.empty());
+    EXPECT_TRUE(pc.calls().empty());
     EXPECT_EQ(a.dirtyBox.minX, -1.0f);
     EXPECT_EQ(a.dirtyBox.maxY, 1.5f);
 }

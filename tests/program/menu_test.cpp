@@ -39,7 +39,7 @@ TEST(Menu, ScreenThenAspectLineThenKey) {
     ProgramFixture f;
     f.pc.waitKeys = {"7"};
     runMenu(f.platform, f.state);
-    EXPECT_EQ(f.pc.calls, plus(menuScreen, {"moveCursor(2,1)", aspectCall("1:1"), "readKeyWait()"}));
+    EXPECT_EQ(f.pc.calls(), plus(menuScreen, {"moveCursor(2,1)", aspectCall("1:1"), "readKeyWait()"}));
     EXPECT_EQ(aspectLine(1).size(), 34u);
 }
 
@@ -84,7 +84,7 @@ TEST(Menu, OtherKeysOnlyRedrawTheAspectLine) {
         f.pc.waitKeys = {key, "1"};
         runMenu(f.platform, f.state);
         const std::size_t first = menuScreen.size();
-        EXPECT_EQ(f.pc.slice(first, f.pc.calls.size()),
+        EXPECT_EQ(f.pc.slice(first, f.pc.calls().size()),
                   (std::vector<std::string>{"moveCursor(2,1)", aspectCall("1:1"), "readKeyWait()", "moveCursor(2,1)",
                                             aspectCall("1:1"), "readKeyWait()"}))
             << show(key);
@@ -97,7 +97,7 @@ TEST(Menu, QuitKeysEndTheProgram) {
         ProgramFixture f;
         f.pc.waitKeys = {key};
         EXPECT_EQ(runScripted([&] { runMenu(f.platform, f.state); }), 0);
-        EXPECT_EQ(f.pc.calls.back(), "endProgram(normal)");
+        EXPECT_EQ(f.pc.calls().back(), "endProgram()");
         EXPECT_EQ(f.pc.count("readKeyWait"), 1u);
     }
 }
@@ -106,7 +106,7 @@ TEST(Menu, PendingKeyIsTakenWithoutWaiting) {
     ProgramFixture f;
     f.state.pendingKey = "3";
     runMenu(f.platform, f.state);
-    EXPECT_EQ(f.pc.calls, plus(menuScreen, {"moveCursor(2,1)", aspectCall("1:1")}));
+    EXPECT_EQ(f.pc.calls(), plus(menuScreen, {"moveCursor(2,1)", aspectCall("1:1")}));
     EXPECT_EQ(f.state.mode.modeNumber, 7);
     EXPECT_TRUE(f.state.pendingKey.empty());
 }

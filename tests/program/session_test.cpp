@@ -37,8 +37,8 @@ TEST(Session, UnturnedFirstFrameInModeTwelve) {
     EXPECT_EQ(runSession(pc), -1);
     const std::string a = "-1.0322580337524414", b = "1.0322580337524414";
     const std::string tile = hex(buildTileTable(builtInThresholdMatrix, 16)[63][0]);
-    const std::vector<std::string> setUpAndFrame(pc.calls.begin() + static_cast<std::ptrdiff_t>(pc.find("setDisplayMode(12)")),
-                                                 pc.calls.end());
+    const std::vector<std::string> setUpAndFrame(pc.calls().begin() + static_cast<std::ptrdiff_t>(pc.find("setDisplayMode(12)")),
+                                                 pc.calls().end());
     EXPECT_EQ(setUpAndFrame, (std::vector<std::string>{
                                  "setDisplayMode(12)", "setPixel(0,0,255)", "readPixel(0,0)", "secondsSinceMidnight()",
                                  "setPaletteEntry(8,0)", "setWorldWindow(-4.0,-4.0,4.0,4.0)", "secondsSinceMidnight()",
@@ -91,8 +91,8 @@ TEST(Session, KeyThatEndsTheAnimationGoesToTheMenu) {
     const HandoverCase cases[] = {
         {"3", -1, then("setDisplayMode(7)"), 1, "readKeyNow()"},
         {"1", -1, then("setDisplayMode(1)"), 1, "readKeyNow()"},
-        {"0", 0, toMenu, 1, "endProgram(normal)"},
-        {esc, 0, toMenu, 1, "endProgram(normal)"},
+        {"0", 0, toMenu, 1, "endProgram()"},
+        {esc, 0, toMenu, 1, "endProgram()"},
         {"\r", -1, toMenu, 2, "readKeyWait()"},
         {" ", -1, toMenu, 2, "readKeyWait()"},
         {"8", -1, toMenu, 2, "readKeyWait()"},
@@ -105,11 +105,11 @@ TEST(Session, KeyThatEndsTheAnimationGoesToTheMenu) {
         EXPECT_EQ(runSession(pc), c.status) << show(c.key);
         EXPECT_EQ(pc.named("setDisplayMode"), c.modes) << show(c.key);
         EXPECT_EQ(pc.count("readKeyWait"), c.waits) << show(c.key);
-        EXPECT_EQ(pc.calls.back(), c.lastCall) << show(c.key);
+        EXPECT_EQ(pc.calls().back(), c.lastCall) << show(c.key);
         // The menu is drawn in full before the handed-over key acts.
         const std::size_t menu = pc.find("setDisplayMode(0)", pc.find("setDisplayMode(12)"));
-        EXPECT_EQ(pc.calls.at(menu + 13), "printLine(\" 0 - quit\")");
-        EXPECT_EQ(pc.calls.at(menu + 15), "printLine(\" x - Aspect ratio (currently 1:1) \")");
+        EXPECT_EQ(pc.calls().at(menu + 13), "printLine(\" 0 - quit\")");
+        EXPECT_EQ(pc.calls().at(menu + 15), "printLine(\" x - Aspect ratio (currently 1:1) \")");
     }
 }
 

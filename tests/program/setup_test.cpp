@@ -62,7 +62,7 @@ TEST(SetUpMode, CallsAndProbedColours) {
         f.state.animation.frameState = frameErased;
         f.state.animation.lastZoom = 64;
         setUpMode(f.platform, f.state);
-        EXPECT_EQ(f.pc.calls, c.calls);
+        EXPECT_EQ(f.pc.calls(), c.calls);
         EXPECT_EQ(f.state.mode.colorCount, c.colorCount);
         EXPECT_EQ(f.state.mode.maxColor, c.colorCount - 1);
         EXPECT_EQ(f.state.mode.aspectFactor, aspectFactorFor(1, c.displayLines));
@@ -125,7 +125,7 @@ TEST(TileTable, WorkedExamples) {
     };
     for (const TileCase& c : cases) {
         const TileTable table = buildTileTable(builtInThresholdMatrix, c.colorCount);
-        const std::string tile = hex(table[static_cast<std::size_t>(c.level)][static_cast<std::size_t>(c.face)]);
+        const std::string tile = trace::tileHex(table[static_cast<std::size_t>(c.level)][static_cast<std::size_t>(c.face)]);
         EXPECT_EQ(tile.substr(0, c.bytes.size()), c.bytes)
             << c.colorCount << " colours, level " << c.level << ", face " << c.face;
     }

@@ -1,13 +1,14 @@
-// What the runner refuses or fails at, as opposed to what the emulated PC reports.
+// What the hosts refuse in their input files or fail at in their outputs, as
+// opposed to what the emulated PC reports.
 #pragma once
 
 #include <cerrno>
 #include <cstring>
 #include <string>
 
-namespace vantimor::headless {
+namespace vantimor {
 
-// A line of an input file (key script, replay file) that is refused.
+// A line of an input file (key script, replay file, trace) that is refused.
 struct LineError {
     int line = 0;  // counted from 1
     std::string message;
@@ -22,4 +23,4 @@ struct OutputError {
 // when the system gave none; clear errno before the call that may fail.
 inline std::string systemReason() { return errno != 0 ? std::string(": ") + std::strerror(errno) : ""; }
 
-}  // namespace vantimor::headless
+}  // namespace vantimor

@@ -5,13 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "headless/errors.h"
-#include "headless/replay.h"
-#include "headless/trace.h"
+#include "files/errors.h"
 #include "headless/virtual_host.h"
+#include "trace/reader.h"
+#include "trace/recorder.h"
 
-namespace vantimor::headless {
+namespace vantimor::trace {
 namespace {
+
+using headless::ScriptedKey;
+using headless::VirtualHost;
 
 std::string dumped(const TraceJson& j) { return j.dump(); }
 
@@ -227,4 +230,4 @@ TEST(TraceRecorder, TheExitLineFlushesAndAFailedFlushIsAnOutputErrorNamingTheTra
 }
 
 }  // namespace
-}  // namespace vantimor::headless
+}  // namespace vantimor::trace

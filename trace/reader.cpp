@@ -1,0 +1,214 @@
+#include "trace/reader.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <limits>
+#include <type_traits>
+#include <utility>
+#include <string>
+
+#include "files/errors.h"
+
+namespace vantimor::trace {
+
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr double exactIntegerLimit = 9007199254740992.0;  // 2^53
+
+std::string trimmed(std::string_view s) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+    return std::string(s);
+}
+
+// nlohmann's messages start with "[json.exception.parse_error.101] ".
+std::string jsonMessage(const Json::exception& e) {
+    const std::string what = e.what();
+    const std::size_t end = what.find("] ");
+    return end == std::string::npos ? what : what.substr(end + 2);
+}
+
+struct ArgumentCheck {
+    int line;
+    std::string_view call;
+    std::size_t index;  // counted from 1
+
+    [[noreturn]] void refuse(const std::string& what) const {
+        throw LineError{line, "argument " + std::to_string(index) + " of " + std::string(call) +
+                                  " " + what};
+    }
+};
+
+Number integerArgument(const Json& value, const ArgumentCheck& check) {
+    constexpr std::int64_t lowest = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t highest = std::numeric_limits<std::int32_t>::max();
+    if (value.is_number_unsigned()) {
+        if (value.get<std::uint64_t>() > static_cast<std::uint64_t>(highest))
+            check.refuse("is out of the 32-bit integer range");
+    } else if (value.is_number_integer()) {
+        const auto v = value.get<std::int64_t>();
+        if (v < lowest || v > highest) check.refuse("is out of the 32-bit integer range");
+    } else {
+        check.refuse("must be an integer, not " + value.dump());
+    }
+    return Number::whole(static_cast<double>(value.get<std::int64_t>()));
+}
+
+// An integer that a double holds exactly stays an integer; a larger one is
+// taken as the real nearest to it.
+Number numberArgument(const Json& value, const ArgumentCheck& check) {
+    if (!value.is_number()) check.refuse("must be a number, not " + value.dump());
+    const double v = value.get<double>();
+    if (value.is_number_float()) return Number::real(v);
+    if (v >= -exactIntegerLimit && v <= exactIntegerLimit) return Number::whole(v);
+    return Number::real(v);
+}
+
+Text textArgument(const Json& value, const ArgumentCheck& check) {
+    if (!value.is_string()) check.refuse("must be a string, not " + value.dump());
+    std::optional<Text> bytes = utf8ToLatin1(value.get_ref<const std::string&>());
+    if (!bytes) check.refuse("has a character above code 255 (texts are bytes)");
+    return *bytes;
+}
+
+Text tileArgument(const Json& value, const ArgumentCheck& check) {
+    if (!value.is_string()) check.refuse("must be a hexadecimal string, not " + value.dump());
+    std::optional<Text> bytes = hexToBytes(value.get_ref<const std::string&>());
+    if (!bytes) check.refuse("must be pairs of hexadecimal digits, two a byte");
+    return *bytes;
+}
+
+struct Allowed {
+    bool (*calls)(const CallInfo&);
+    std::string_view refusal;
+};
+
+const CallInfo& allowedCall(const Json& op, int line, const Allowed& allowed) {
+    if (!op.is_string()) throw LineError{line, "\"op\" must be a string, not " + op.dump()};
+    const std::string& name = op.get_ref<const std::string&>();
+    const CallInfo* info = findCall(name);
+    if (!info) throw LineError{line, "unknown operation \"" + name + "\""};
+    if (!allowed.calls(*info)) throw LineError{line, name + " " + std::string(allowed.refusal)};
+    return *info;
+}
+
+TraceCall callOfLine(const Json& object, int line, const Allowed& allowed) {
+    const CallInfo& info = allowedCall(object["op"], line, allowed);
+    static const Json noArguments = Json::array();
+    const auto args = object.find("args");
+    const Json& list = args == object.end() ? noArguments : *args;
+    if (!list.is_array()) throw LineError{line, "\"args\" must be an array, not " + list.dump()};
+    if (list.size() != info.arguments.size())
+        throw LineError{line, std::string(info.name) + " takes " +
+                                  std::to_string(info.arguments.size()) + " arguments, not " +
+                                  std::to_string(list.size())};
+    TraceCall call;
+    call.call = info.call;
+    call.line = line;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const ArgumentCheck check{line, info.name, i + 1};
+        switch (info.arguments[i]) {
+            case 'i': call.numbers[i] = integerArgument(list[i], check); break;
+            case 'n': call.numbers[i] = numberArgument(list[i], check); break;
+            case 't': call.bytes = textArgument(list[i], check); break;
+            case 'x': call.bytes = tileArgument(list[i], check); break;
+        }
+    }
+    return call;
+}
+
+template <class Parameter>
+decltype(auto) argument(const TraceCall& c, std::size_t i) {
+    using Plain = std::remove_cvref_t<Parameter>;
+    if constexpr (std::is_same_v<Plain, Text>) return (c.bytes);
+    else if constexpr (std::is_same_v<Plain, int>) return static_cast<int>(c.numbers[i].value);
+    else return c.numbers[i];
+}
+
+template <class Target, class Result, class... Parameters, std::size_t... I>
+void make(Target& target, Result (Target::*call)(Parameters...), const TraceCall& c, std::index_sequence<I...>) {
+    (target.*call)(argument<Parameters>(c, I)...);
+}
+
+template <class Target, class Result, class... Parameters>
+void make(Target& target, Result (Target::*call)(Parameters...), const TraceCall& c) {
+    make(target, call, c, std::index_sequence_for<Parameters...>{});
+}
+
+}  // namespace
+
+std::optional<Text> utf8ToLatin1(std::string_view utf8) {
+    Text out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        if (b < 0x80) {
+            out += static_cast<char>(b);
+        } else if ((b == 0xC2 || b == 0xC3) && i + 1 < utf8.size() &&
+                   (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) {
+            out += static_cast<char>(((b & 0x03) << 6) | (utf8[i + 1] & 0x3F));
+            ++i;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return out;
+}
+
+std::optional<Text> hexToBytes(std::string_view hex) {
+    const auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    if (hex.size() % 2 != 0) return std::nullopt;
+    Text out;
+    out.reserve(hex.size() / 2);
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const int high = digit(hex[i]), low = digit(hex[i + 1]);
+        if (high < 0 || low < 0) return std::nullopt;
+        out += static_cast<char>(high * 16 + low);
+    }
+    return out;
+}
+
+std::optional<TraceCall> parseCallLine(std::string_view text, int line, bool (*allowed)(const CallInfo&),
+                                       std::string_view refusal) {
+    const std::string content = trimmed(text);
+    if (content.empty()) return std::nullopt;
+    Json object;
+    try {
+        object = Json::parse(content);
+    } catch (const Json::exception& e) {
+        throw LineError{line, "not valid JSON: " + jsonMessage(e)};
+    }
+    if (!object.is_object()) throw LineError{line, "not a JSON object"};
+    if (!object.contains("op")) {
+        if (object.contains("capture") || object.contains("fatal") || object.contains("exit"))
+            return std::nullopt;  // the trace's own lines
+        throw LineError{line, "no \"op\""};
+    }
+    return callOfLine(object, line, Allowed{allowed, refusal});
+}
+
+void makeCall(const TraceCall& c, Display& display, Console& console) {
+    switch (c.call) {
+#define VANTIMOR_MAKE_DISPLAY(result, name, parameters, arguments, kinds) \
+    case Call::name: make(display, &Display::name, c); break;
+#define VANTIMOR_MAKE_CONSOLE(result, name, parameters, arguments, kinds) \
+    case Call::name: make(console, &Console::name, c); break;
+        VANTIMOR_DISPLAY_CALLS(VANTIMOR_MAKE_DISPLAY)
+        VANTIMOR_TEXT_CALLS(VANTIMOR_MAKE_CONSOLE)
+        VANTIMOR_INPUT_CALLS(VANTIMOR_MAKE_CONSOLE)
+#undef VANTIMOR_MAKE_DISPLAY
+#undef VANTIMOR_MAKE_CONSOLE
+        case Call::endProgram: console.endProgram(); break;
+    }
+}
+
+}  // namespace vantimor::trace

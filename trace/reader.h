@@ -1,0 +1,36 @@
+// Reading a trace: its lines back into calls, each checked against the list
+// of calls before anything is made of it.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/calls.h"
+
+namespace vantimor::trace {
+
+struct TraceCall {
+    Call call = Call::clearScreen;
+    std::array<Number, 5> numbers{0, 0, 0, 0, 0};  // the number and integer arguments, by position
+    Text bytes;                                    // the text or tile argument, if any
+    int line = 0;
+};
+
+// Code points 0 to 255 as bytes; nothing if a code point is above 255.
+std::optional<Text> utf8ToLatin1(std::string_view utf8);
+// Pairs of hexadecimal digits (either case) as bytes; nothing if malformed.
+std::optional<Text> hexToBytes(std::string_view hex);
+
+// The call of a line, or nothing for a blank line or one of the trace's own
+// (capture, fatal, exit). Throws LineError (with the given line number) for a
+// line that is refused, and for a call outside the groups allowed. "result"
+// is not read.
+std::optional<TraceCall> parseCallLine(std::string_view text, int lineNumber,
+                                       bool (*allowed)(const CallInfo&), std::string_view refusal);
+
+// Makes the call on the display or the console.
+void makeCall(const TraceCall& call, Display& display, Console& console);
+
+}  // namespace vantimor::trace

@@ -1,0 +1,98 @@
+// The call trace: every call the program makes into the platform, one JSON
+// object a line, passed on unchanged to the platform underneath.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+
+#include "platform/calls.h"
+
+namespace vantimor::trace {
+
+using TraceJson = nlohmann::ordered_json;
+
+// Integers as JSON integers, reals as JSON reals that read back exactly (an
+// integral real keeps its ".0"). A non-finite real cannot come from the program
+// nor from a replay file; it would be written as null.
+TraceJson traceNumber(Number n);
+// Byte b as the character of code point b.
+std::string latin1ToUtf8(std::string_view bytes);
+TraceJson traceText(const Text& text);
+// Two lowercase hexadecimal digits a byte.
+std::string tileHex(const Text& tile);
+
+inline TraceJson traceArgument(char, int value) { return value; }
+inline TraceJson traceArgument(char, Number value) { return traceNumber(value); }
+inline TraceJson traceArgument(char kind, const Text& value) {
+    return kind == 'x' ? TraceJson(tileHex(value)) : traceText(value);
+}
+
+// The "args" of a call: its arguments by their kinds; null when it has none.
+template <class Arguments>
+TraceJson traceArguments(std::string_view kinds, const Arguments& arguments) {
+    if constexpr (std::tuple_size_v<Arguments> == 0) {
+        return nullptr;
+    } else {
+        return std::apply(
+            [&](const auto&... argument) {
+                std::size_t i = 0;
+                TraceJson list = TraceJson::array();
+                (list.push_back(traceArgument(kinds[i++], argument)), ...);
+                return list;
+            },
+            arguments);
+    }
+}
+
+inline TraceJson traceResult(int value) { return value; }
+inline TraceJson traceResult(float value) { return static_cast<double>(value); }
+inline TraceJson traceResult(const Text& value) { return traceText(value); }
+
+// Calls without a result are written before they are passed on, so that a
+// call which raises a fault or ends the program is in the trace; calls with a
+// result are written after, with it, or without it when they end the program
+// or fault. Throws OutputError once the stream fails.
+class TraceRecorder : public Relay<TraceRecorder> {
+public:
+    // name: the trace's file, for the message when it cannot be written.
+    TraceRecorder(Display& display, Console& console, std::ostream& out, std::string name = "");
+
+    template <Call C, class Make, class Arguments>
+    auto relay(Make make, const Arguments& arguments) {
+        const TraceJson args = traceArguments(callInfo(C).arguments, arguments);
+        if constexpr (std::is_void_v<decltype(make())>) {
+            writeCall(C, args);
+            make();
+        } else {
+            decltype(make()) result;
+            try {
+                result = make();
+            } catch (...) {
+                writeCall(C, args);
+                throw;
+            }
+            writeCall(C, args, traceResult(result));
+            return result;
+        }
+    }
+
+    // The lines besides the calls.
+    void noteCapture(std::string_view fileName);
+    void noteFatal(std::string_view message);
+    void noteExit(int status);  // the last line; flushes the stream
+
+private:
+    void writeCall(Call call, const TraceJson& args, TraceJson result = nullptr);
+    void writeLine(const TraceJson& line);
+    void throwIfFailed() const;
+
+    std::ostream& out_;
+    std::string name_;
+};
+
+}  // namespace vantimor::trace
