@@ -4,14 +4,16 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/adapter.h"
 #include "platform/render.h"
 
 namespace vantimor::headless {
 
-// Writes the image as an RGB PNG; throws OutputError (and leaves no file) on failure.
-void writePng(const std::filesystem::path& file, const RgbImage& image);
+// Writes the image as an RGB PNG, encoded in `bytes`; throws OutputError (and
+// leaves no file) on failure.
+void writePng(const std::filesystem::path& file, const RgbImage& image, std::vector<std::uint8_t>& bytes);
 
 class FrameWriter {
 public:
@@ -28,7 +30,8 @@ public:
 private:
     std::filesystem::path folder_;
     int count_ = 0;
-    RgbImage image_;  // kept to spare an allocation a frame
+    RgbImage image_;                // kept to spare allocations a frame
+    std::vector<std::uint8_t> png_;
 };
 
 std::string captureName(int number);  // "000001.png"

@@ -10,6 +10,7 @@
 
 #include "app/vantimor.h"
 #include "headless/captures.h"
+#include "files/atomic_file.h"
 #include "files/errors.h"
 #include "headless/key_script.h"
 #include "headless/replay.h"
@@ -107,64 +108,25 @@ VirtualTime runTime(const RunArguments& arguments, const std::vector<ScriptedKey
     return time;
 }
 
-// The trace file: written under a temporary name beside it and renamed once
-// the run has ended, so that a trace under its own name is always complete.
-// A device or a pipe (no rename possible) is written directly.
-class TraceFile {
-public:
-    explicit TraceFile(const std::string& path) : path_(path) {
-        std::error_code error;
-        const auto status = std::filesystem::status(path_, error);
-        const bool direct = std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
-        if (!direct) part_ = path_ + ".part";
-        errno = 0;
-        stream_.open(direct ? path_ : part_, std::ios::binary | std::ios::trunc);
-        if (!stream_)
-            throw UsageError{direct ? "cannot write the trace " + path_ + systemReason()
-                                    : "cannot create " + part_ + " for the trace " + path_ + systemReason()};
-    }
-    TraceFile(const TraceFile&) = delete;
-    TraceFile& operator=(const TraceFile&) = delete;
-    ~TraceFile() {
-        if (part_.empty()) return;
-        stream_.close();
-        std::error_code error;
-        std::filesystem::remove(part_, error);
-    }
-
-    std::ostream& stream() { return stream_; }
-    const std::string& path() const { return path_; }
-
-    // Throws OutputError (and the temporary file goes) when it cannot be finished.
-    void commit() {
-        errno = 0;
-        stream_.close();
-        if (!stream_) throw OutputError{"cannot write the trace " + path_ + systemReason()};
-        if (part_.empty()) return;
-        std::error_code error;
-        std::filesystem::rename(part_, path_, error);
-        if (error) throw OutputError{"cannot write the trace " + path_ + ": " + error.message()};
-        part_.clear();
-    }
-
-private:
-    std::string path_, part_;  // part_: empty when written directly, or once renamed
-    std::ofstream stream_;
-};
-
 // Opened (or created) before anything runs, so that a bad path is a usage error.
 struct Outputs {
-    std::optional<TraceFile> traceFile;
+    std::optional<AtomicFile> traceFile;
     std::ostream* trace = nullptr;
+    std::string traceName;  // for the messages
     std::optional<FrameWriter> frames;
 };
 
 void openOutputs(Outputs& outputs, const std::string& trace, const std::string& frames,
                  std::ostream& out) {
+    outputs.traceName = trace == "-" ? "standard output" : trace;
     if (trace == "-") {
         outputs.trace = &out;
     } else if (!trace.empty()) {
-        outputs.traceFile.emplace(trace);
+        try {
+            outputs.traceFile.emplace(trace, "the trace " + trace);
+        } catch (const OutputError& e) {
+            throw UsageError{e.message};
+        }
         outputs.trace = &outputs.traceFile->stream();
     }
     if (frames.empty()) return;
@@ -180,7 +142,7 @@ void openOutputs(Outputs& outputs, const std::string& trace, const std::string& 
 int execute(EmulatedPc& pc, Outputs& outputs, const Program& program) {
     std::optional<trace::TraceRecorder> recorder;
     if (outputs.trace)
-        recorder.emplace(pc, pc, *outputs.trace, outputs.traceFile ? outputs.traceFile->path() : "standard output");
+        recorder.emplace(pc, pc, *outputs.trace, outputs.traceName);
     if (recorder && outputs.frames)
         outputs.frames->onCapture = [&](const std::string& name) { recorder->noteCapture(name); };
     Display& display = recorder ? static_cast<Display&>(*recorder) : pc;

@@ -113,11 +113,12 @@ void writeIcons(const std::filesystem::path& folder, const std::vector<int>& siz
     const RgbImage picture = pictureAtTheMoment();
     const Box box = squareAround(cubeBox(picture), picture);
     const std::vector<std::uint32_t> pixels = pixelsOf(picture, box);
+    std::vector<std::uint8_t> png;
     for (const int size : sizes) {
         const std::string name = std::to_string(size) + "x" + std::to_string(size);
         const std::filesystem::path apps = folder / name / "apps";
         std::filesystem::create_directories(apps);
-        headless::writePng(apps / "vantimor.png", scaledSquare(pixels, box, size));
+        headless::writePng(apps / "vantimor.png", scaledSquare(pixels, box, size), png);
     }
 }
 

@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <system_error>
-#include <unistd.h>
 #include <vector>
+
+#include "temporary_folder.h"
 
 namespace vantimor::headless::testing {
 
@@ -45,27 +45,6 @@ inline std::string captureFileName(int number) {
     return std::string(6 - std::min<std::size_t>(6, digits.size()), '0') + digits + ".png";
 }
 
-// A fresh folder under the system's temporary folder, removed at the end.
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        const auto base = std::filesystem::temp_directory_path();
-        for (int i = 0;; ++i) {
-            path_ = base / ("vantimor-headless-test-" + std::to_string(::getpid()) + "-" +
-                            std::to_string(i));
-            if (std::filesystem::create_directory(path_)) break;
-        }
-    }
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using vantimor::testing::TemporaryFolder;
 
 }  // namespace vantimor::headless::testing
