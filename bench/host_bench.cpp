@@ -1,7 +1,7 @@
 // The host's work for each frame shown: the visible page as RGB for a capture
-// (platform/render), as 32-bit pixels for the window (desktop/screen), and
-// scaled to a 1280 x 960 window (desktop/resample). Each against a memset of
-// the picture it writes.
+// and as 32-bit pixels for the window, both after the test of whether it
+// changed (platform/render), and scaled to a 1280 x 960 window
+// (desktop/resample). Each against a memset of the picture it writes.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -9,7 +9,6 @@
 #include "bench/floor.h"
 #include "desktop/layout.h"
 #include "desktop/resample.h"
-#include "desktop/screen.h"
 #include "platform/graphics.h"
 #include "platform/render.h"
 
@@ -40,16 +39,17 @@ void RenderRgb(benchmark::State& state) {
     reportFloor(state, spent, memsetFloor(image.rgb.size()));
 }
 
-// A changed page each time, so that the watch converts it.
+// A changed page each time, so that the watch lets it be converted.
 void WindowPicture(benchmark::State& state) {
     Adapter a = pictureIn(static_cast<int>(state.range(0)));
-    desktop::ScreenWatch watch;
-    desktop::ScreenPicture picture;
+    ScreenWatch watch;
+    ArgbImage picture;
     std::uint8_t* corner = pagePixels(a, a.visiblePage);
     const LoopClock clock;
     for (auto _ : state) {
         *corner ^= 1;
-        benchmark::DoNotOptimize(watch.look(a, picture));
+        if (watch.changed(a)) renderScreen(a, picture);
+        benchmark::ClobberMemory();
     }
     const double spent = clock.seconds();
     reportFloor(state, spent, memsetFloor(picture.pixels.size() * sizeof(std::uint32_t)));
@@ -57,9 +57,8 @@ void WindowPicture(benchmark::State& state) {
 
 void ScaleToWindow(benchmark::State& state) {
     const Adapter a = pictureIn(static_cast<int>(state.range(0)));
-    desktop::ScreenWatch watch;
-    desktop::ScreenPicture picture;
-    watch.look(a, picture);
+    ArgbImage picture;
+    renderScreen(a, picture);
     const desktop::SharpScale scale = desktop::sharpScale({picture.width, picture.height}, window);
     std::vector<std::uint32_t> out(static_cast<std::size_t>(window.width) * window.height);
     desktop::Resampler resampler;

@@ -159,7 +159,8 @@ void DesktopHost::writeError(std::string_view line) {
 
 void DesktopHost::showScreen(const EmulatedPc& pc) {
     const double start = log_.active() ? steadyNow() : 0;
-    if (!watch_.look(pc.adapter(), picture_)) return;
+    if (!watch_.changed(pc.adapter())) return;
+    renderScreen(pc.adapter(), picture_);
     window_.show(picture_);
     redrawDue_ = false;
     if (log_.active()) {

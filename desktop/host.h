@@ -9,10 +9,10 @@
 
 #include "desktop/host_io.h"
 #include "desktop/options.h"
-#include "desktop/screen.h"
 #include "desktop/timing_log.h"
 #include "desktop/window.h"
 #include "platform/pc.h"
+#include "platform/render.h"
 #include "platform/retrace.h"
 
 union SDL_Event;
@@ -52,7 +52,7 @@ private:
     HostSettings settings_;
     std::optional<StreamKeys> stream_;
     ScreenWatch watch_;
-    ScreenPicture picture_;
+    ArgbImage picture_;
     RetraceSchedule schedule_;
     bool quit_ = false;
     bool redrawDue_ = false;

@@ -21,8 +21,8 @@ namespace vantimor::desktop {
 class Presenter {
 public:
     virtual ~Presenter() = default;
-    virtual void show(const ScreenPicture& picture) = 0;
-    virtual void redraw(const ScreenPicture& picture) = 0;
+    virtual void show(const ArgbImage& picture) = 0;
+    virtual void redraw(const ArgbImage& picture) = 0;
 };
 
 namespace {
@@ -30,23 +30,23 @@ namespace {
 constexpr const char* title = "vantimor";
 constexpr Size minimumSize{320, 240};
 
-ImageView viewOf(const ScreenPicture& p) { return {p.pixels.data(), p.width, p.height}; }
+ImageView viewOf(const ArgbImage& p) { return {p.pixels.data(), p.width, p.height}; }
 
-bool empty(const ScreenPicture& p) { return p.width <= 0 || p.height <= 0; }
+bool empty(const ArgbImage& p) { return p.width <= 0 || p.height <= 0; }
 
 // Scales into the window's own surface, which the X server is sent as is.
 class SurfacePresenter final : public Presenter {
 public:
     SurfacePresenter(SDL_Window* window, Scaling scaling) : window_(window), scaling_(scaling) {}
 
-    void show(const ScreenPicture& picture) override { draw(picture); }
-    void redraw(const ScreenPicture& picture) override {
+    void show(const ArgbImage& picture) override { draw(picture); }
+    void redraw(const ArgbImage& picture) override {
         surface_ = nullptr;  // the surface may have been replaced: draw it all
         draw(picture);
     }
 
 private:
-    void draw(const ScreenPicture& picture) {
+    void draw(const ArgbImage& picture) {
         SDL_Surface* surface = SDL_GetWindowSurface(window_);
         if (!surface || empty(picture)) return;
         const bool direct = surface->format->BytesPerPixel == 4;
@@ -110,12 +110,12 @@ public:
         SDL_DestroyRenderer(renderer_);
     }
 
-    void show(const ScreenPicture& picture) override {
+    void show(const ArgbImage& picture) override {
         if (empty(picture) || !upload(picture)) return;
         expandedValid_ = false;
         draw(picture);
     }
-    void redraw(const ScreenPicture& picture) override {
+    void redraw(const ArgbImage& picture) override {
         if (empty(picture)) return;
         // After a device reset the textures are gone: upload again.
         picture_.reset();
@@ -126,7 +126,7 @@ public:
     }
 
 private:
-    bool upload(const ScreenPicture& picture) {
+    bool upload(const ArgbImage& picture) {
         if (!picture_ || pictureSize_ != Size{picture.width, picture.height}) {
             picture_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                              picture.width, picture.height));
@@ -137,7 +137,7 @@ private:
         return SDL_UpdateTexture(picture_.get(), nullptr, picture.pixels.data(), picture.width * 4) == 0;
     }
 
-    void draw(const ScreenPicture& picture) {
+    void draw(const ArgbImage& picture) {
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(renderer_, &w, &h);
         const SharpScale scale = pictureScale(scaling_, {picture.width, picture.height}, {w, h});
@@ -151,7 +151,7 @@ private:
 
     // The picture repeated to the whole multiple, or the picture itself where
     // the renderer cannot draw into textures.
-    SDL_Texture* expand(const ScreenPicture& picture, const SharpScale& scale) {
+    SDL_Texture* expand(const ArgbImage& picture, const SharpScale& scale) {
         const Size size{picture.width * scale.factorX, picture.height * scale.factorY};
         if (!SDL_RenderTargetSupported(renderer_)) {
             // A whole multiple (pixel scaling) stays exact with nearest.
@@ -352,8 +352,8 @@ Window::~Window() {
     SDL_DestroyWindow(window_);
 }
 
-void Window::show(const ScreenPicture& picture) { presenter_->show(picture); }
-void Window::redraw(const ScreenPicture& picture) { presenter_->redraw(picture); }
+void Window::show(const ArgbImage& picture) { presenter_->show(picture); }
+void Window::redraw(const ArgbImage& picture) { presenter_->redraw(picture); }
 
 void Window::toggleFullscreen() {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;

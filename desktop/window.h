@@ -9,7 +9,7 @@
 #include <string>
 
 #include "desktop/options.h"
-#include "desktop/screen.h"
+#include "platform/render.h"
 
 struct SDL_Window;
 
@@ -31,10 +31,10 @@ public:
     Window& operator=(const Window&) = delete;
 
     // Shows a new picture.
-    void show(const ScreenPicture& picture);
+    void show(const ArgbImage& picture);
     // Shows the last picture again: the window was exposed, resized or its
     // renderer lost its textures.
-    void redraw(const ScreenPicture& picture);
+    void redraw(const ArgbImage& picture);
     void toggleFullscreen();
     // How pictures reach the screen: "surface (<why>)" or "renderer <name>".
     const std::string& path() const { return path_; }

@@ -63,9 +63,14 @@ FrameWriter::FrameWriter(std::filesystem::path folder) : folder_(std::move(folde
 }
 
 void FrameWriter::capture(const Adapter& adapter) {
-    renderScreen(adapter, image_);
     const std::string name = captureName(count_ + 1);
-    writePng(folder_ / name, image_, png_);
+    const std::filesystem::path file = folder_ / name;
+    if (watch_.changed(adapter)) {
+        renderScreen(adapter, image_);
+        writePng(file, image_, png_);
+    } else {  // the same picture as the capture before
+        writeAtomically(file, {reinterpret_cast<const char*>(png_.data()), png_.size()}, file.string());
+    }
     ++count_;
     if (onCapture) onCapture(name);
 }

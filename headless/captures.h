@@ -30,8 +30,9 @@ public:
 private:
     std::filesystem::path folder_;
     int count_ = 0;
-    RgbImage image_;                // kept to spare allocations a frame
-    std::vector<std::uint8_t> png_;
+    ScreenWatch watch_;              // to encode a picture only when it changed
+    RgbImage image_;                 // kept to spare allocations a frame
+    std::vector<std::uint8_t> png_;  // the last capture's file
 };
 
 std::string captureName(int number);  // "000001.png"

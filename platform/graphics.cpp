@@ -6,6 +6,7 @@
 #include <new>
 #include <utility>
 
+#include "platform/colours.h"
 #include "platform/fault.h"
 #include "platform/graphics_fill.h"
 #include "platform/graphics_line.h"
@@ -15,12 +16,6 @@ namespace vantimor::graphics {
 namespace {
 
 using Palette = std::array<std::int32_t, 16>;
-
-// The standard 16 colours, 0xRRGGBB.
-constexpr std::uint32_t standardRgb[16] = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
 
 // A VGA palette value: 65536 * blue + 256 * green + red, 6 bits each.
 constexpr std::int32_t vgaValue(std::uint32_t rgb) {
@@ -35,7 +30,7 @@ constexpr Palette egaEntry{0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 
 constexpr Palette vgaTwoColourEntry{0, 0x3F3F3F};
 constexpr Palette vgaEntry = [] {
     Palette p{};
-    for (int i = 0; i < 16; ++i) p[i] = vgaValue(standardRgb[i]);
+    for (int i = 0; i < 16; ++i) p[i] = vgaValue(standardColours[i]);
     return p;
 }();
 
@@ -272,7 +267,7 @@ std::uint32_t attributeRgb(const Adapter& a, int attribute) {
     switch (a.spec->paletteKind) {
         case PaletteKind::ega: return egaRgb(v & 63);
         case PaletteKind::vga: return vgaRgb(v & 0x3F3F3F);
-        default: return standardRgb[v & 15];
+        default: return standardColours[v & 15];
     }
 }
 

@@ -1,9 +1,10 @@
 #include "platform/render.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
+#include <span>
 
+#include "platform/colours.h"
 #include "platform/font.h"
 #include "platform/graphics.h"
 #include "platform/modes.h"
@@ -18,47 +19,71 @@ static_assert(textModeSpec.width == textModeSpec.textColumns * textCellWidth &&
                   textModeSpec.height == textModeSpec.textRows * textCellHeight,
               "the text screen is its cells");
 
-// The standard 16 colours of the text mode, 0xRRGGBB.
-constexpr std::array<std::uint32_t, 16> standardColours = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+using Colours = std::array<std::uint32_t, 16>;
+
+// How a colour 0xRRGGBB lies in memory as a pixel of each picture, in the low
+// bytes of a word.
+struct RgbFormat {
+    static constexpr std::size_t bytes = 3;
+    static std::uint64_t pixel(std::uint32_t rgb) {
+        return (rgb >> 16 & 0xFF) | (rgb >> 8 & 0xFF) << 8 | std::uint64_t{rgb & 0xFF} << 16;
+    }
+    static std::uint8_t* data(RgbImage& image) { return image.rgb.data(); }
+    static void resize(RgbImage& image, std::size_t count) { image.rgb.resize(count * bytes); }
 };
 
-void putRgb(std::uint8_t* at, std::uint32_t rgb) {
-    at[0] = static_cast<std::uint8_t>(rgb >> 16);
-    at[1] = static_cast<std::uint8_t>(rgb >> 8);
-    at[2] = static_cast<std::uint8_t>(rgb);
+struct ArgbFormat {
+    static constexpr std::size_t bytes = 4;
+    static std::uint64_t pixel(std::uint32_t rgb) { return 0xFF000000u | rgb; }
+    static std::uint8_t* data(ArgbImage& image) { return reinterpret_cast<std::uint8_t*>(image.pixels.data()); }
+    static void resize(ArgbImage& image, std::size_t count) { image.pixels.resize(count); }
+};
+
+template <class Format>
+void put(std::uint8_t* at, std::uint32_t rgb) {
+    const std::uint64_t p = Format::pixel(rgb);
+    std::memcpy(at, &p, Format::bytes);
 }
 
-// The three bytes of a colour as they lie in memory, in the low bytes.
-std::uint64_t rgbBytes(std::uint32_t rgb) {
-    return (rgb >> 16 & 0xFF) | (rgb >> 8 & 0xFF) << 8 | std::uint64_t{rgb & 0xFF} << 16;
+Colours shownColours(const Adapter& a) {
+    Colours colours{};
+    for (int i = 0; i < 16; ++i) colours[i] = graphics::attributeRgb(a, i);
+    return colours;
 }
 
-void renderGraphics(const Adapter& a, RgbImage& out) {
-    const std::size_t count = static_cast<std::size_t>(out.width) * out.height;
-    if (a.pixels.size() < count * (a.visiblePage + 1)) {  // no video memory: black
-        std::fill(out.rgb.begin(), out.rgb.end(), std::uint8_t{0});
+// The visible page, or nothing when its video memory is missing.
+std::span<const std::uint8_t> visiblePixels(const Adapter& a) {
+    const std::size_t count = static_cast<std::size_t>(a.spec->width) * a.spec->height;
+    if (a.pixels.size() < count * (a.visiblePage + 1)) return {};
+    return {pagePixels(a, a.visiblePage), count};
+}
+
+template <class Format>
+void renderGraphics(const Adapter& a, std::uint8_t* to, std::size_t count) {
+    const std::span<const std::uint8_t> visible = visiblePixels(a);
+    if (visible.empty()) {  // no video memory: black
+        for (std::size_t i = 0; i < count; ++i) put<Format>(to + Format::bytes * i, 0);
         return;
     }
-    std::array<std::uint32_t, 16> colours{};
-    for (int i = 0; i < 16; ++i) colours[i] = graphics::attributeRgb(a, i);
-    // Two pixels at a time: their six bytes from a table of every pair, in one
-    // 8-byte store whose last two bytes the next pair overwrites.
+    const std::uint8_t* page = visible.data();
+    const Colours colours = shownColours(a);
+    // Two pixels at a time: their bytes from a table of every pair, in one
+    // 8-byte store, whose bytes beyond the pair the next store overwrites.
     std::array<std::uint64_t, 256> pairs{};
-    for (std::size_t i = 0; i < pairs.size(); ++i) pairs[i] = rgbBytes(colours[i & 15]) | rgbBytes(colours[i >> 4]) << 24;
-    const std::uint8_t* page = pagePixels(a, a.visiblePage);
-    std::uint8_t* to = out.rgb.data();
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+        pairs[i] = Format::pixel(colours[i & 15]) | Format::pixel(colours[i >> 4]) << (8 * Format::bytes);
+    constexpr std::size_t touched = (8 + Format::bytes - 1) / Format::bytes;  // pixels a store reaches
     std::size_t i = 0;
-    for (; i + 3 <= count; i += 2) {
-        const std::uint64_t six = pairs[(page[i] & 15) | (page[i + 1] & 15) << 4];
-        std::memcpy(to + 3 * i, &six, sizeof six);
+    for (; i + touched <= count; i += 2) {
+        const std::uint64_t two = pairs[(page[i] & 15) | (page[i + 1] & 15) << 4];
+        std::memcpy(to + Format::bytes * i, &two, sizeof two);
     }
-    for (; i < count; ++i) putRgb(to + 3 * i, colours[page[i] & 15]);
+    for (; i < count; ++i) put<Format>(to + Format::bytes * i, colours[page[i] & 15]);
 }
 
 // Nine-dot cells; the blink bit of the attribute is not shown.
-void renderText(const Adapter& a, RgbImage& out) {
+template <class Format>
+void renderText(const Adapter& a, std::uint8_t* to, int width) {
     const int columns = a.spec->textColumns;
     for (int row = 0; row < a.spec->textRows; ++row) {
         for (int column = 0; column < columns; ++column) {
@@ -68,22 +93,46 @@ void renderText(const Adapter& a, RgbImage& out) {
             const std::uint16_t* rows = textGlyph(cell.character);
             for (int r = 0; r < textCellHeight; ++r) {
                 const std::size_t y = static_cast<std::size_t>(row) * textCellHeight + r;
-                std::uint8_t* line = &out.rgb[3 * (y * out.width + static_cast<std::size_t>(column) * textCellWidth)];
+                std::uint8_t* line =
+                    to + Format::bytes * (y * width + static_cast<std::size_t>(column) * textCellWidth);
                 for (int dot = 0; dot < textCellWidth; ++dot)
-                    putRgb(line + 3 * dot, (rows[r] >> (textCellWidth - 1 - dot)) & 1 ? fg : bg);
+                    put<Format>(line + Format::bytes * dot, (rows[r] >> (textCellWidth - 1 - dot)) & 1 ? fg : bg);
             }
         }
     }
 }
 
-}  // namespace
-
-void renderScreen(const Adapter& a, RgbImage& out) {
+template <class Format, class Image>
+void render(const Adapter& a, Image& out) {
     out.width = a.spec->width;
     out.height = a.spec->height;
-    out.rgb.resize(static_cast<std::size_t>(out.width) * out.height * 3);  // every byte is written below
-    if (a.spec->graphics) renderGraphics(a, out);
-    else renderText(a, out);
+    const std::size_t count = static_cast<std::size_t>(out.width) * out.height;
+    Format::resize(out, count);  // every pixel is written below
+    if (a.spec->graphics) renderGraphics<Format>(a, Format::data(out), count);
+    else renderText<Format>(a, Format::data(out), out.width);
+}
+
+// What the monitor shows is made of: the visible page's bytes, or the text cells.
+std::span<const std::uint8_t> shownMemory(const Adapter& a) {
+    if (a.spec->graphics) return visiblePixels(a);
+    return {reinterpret_cast<const std::uint8_t*>(a.cells.data()), a.cells.size() * sizeof(TextCell)};
+}
+
+}  // namespace
+
+void renderScreen(const Adapter& a, RgbImage& out) { render<RgbFormat>(a, out); }
+void renderScreen(const Adapter& a, ArgbImage& out) { render<ArgbFormat>(a, out); }
+
+bool ScreenWatch::changed(const Adapter& a) {
+    const Colours colours = shownColours(a);
+    const std::span<const std::uint8_t> memory = shownMemory(a);
+    if (a.spec == spec_ && colours == colours_ && memory.size() == memory_.size() &&
+        std::memcmp(memory.data(), memory_.data(), memory.size()) == 0)
+        return false;
+    spec_ = a.spec;
+    colours_ = colours;
+    memory_.assign(memory.begin(), memory.end());
+    return true;
 }
 
 }  // namespace vantimor

@@ -39,27 +39,28 @@ std::vector<headless::ScriptedKey> momentKeys() {
     return headless::parseKeyScript(script);
 }
 
-RgbImage pictureAtTheMoment() {
+ArgbImage pictureAtTheMoment() {
     std::ostringstream errors;
     headless::VirtualHost host({0, until}, momentKeys(), nullptr, errors);
     EmulatedPc pc(host);
     host.typeDueKeys(pc);
     if (runProgram(pc, pc, pc, runVantimor) != 0) throw std::runtime_error("the demo failed: " + errors.str());
-    RgbImage image;
+    ArgbImage image;
     renderScreen(pc.adapter(), image);
     return image;
 }
+
+constexpr std::uint32_t black = 0xFF000000u;
 
 struct Box {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
-Box cubeBox(const RgbImage& image) {
+Box cubeBox(const ArgbImage& image) {
     int left = image.width, top = image.height, right = -1, bottom = -1;
     for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {
-            const std::uint8_t* p = &image.rgb[(static_cast<std::size_t>(y) * image.width + x) * 3];
-            if (p[0] == 0 && p[1] == 0 && p[2] == 0) continue;
+            if (image.pixels[static_cast<std::size_t>(y) * image.width + x] == black) continue;
             left = std::min(left, x);
             right = std::max(right, x);
             top = std::min(top, y);
@@ -71,7 +72,7 @@ Box cubeBox(const RgbImage& image) {
 }
 
 // A box of the picture that the monitor shows square, around the cube.
-Box squareAround(const Box& cube, const RgbImage& image) {
+Box squareAround(const Box& cube, const ArgbImage& image) {
     // A pixel's width in lines, on the 4:3 monitor.
     const double pixelWidth = 4.0 / 3.0 * image.height / image.width;
     const double side = std::max(cube.width * pixelWidth, double(cube.height)) / (1 - 2 * margin);
@@ -83,14 +84,12 @@ Box squareAround(const Box& cube, const RgbImage& image) {
     return box;
 }
 
-std::vector<std::uint32_t> pixelsOf(const RgbImage& image, const Box& box) {
+std::vector<std::uint32_t> pixelsOf(const ArgbImage& image, const Box& box) {
     std::vector<std::uint32_t> pixels;
     pixels.reserve(static_cast<std::size_t>(box.width) * box.height);
     for (int y = box.y; y < box.y + box.height; ++y) {
-        for (int x = box.x; x < box.x + box.width; ++x) {
-            const std::uint8_t* p = &image.rgb[(static_cast<std::size_t>(y) * image.width + x) * 3];
-            pixels.push_back(0xFF000000u | std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2]);
-        }
+        const auto row = image.pixels.begin() + static_cast<std::ptrdiff_t>(y) * image.width;
+        pixels.insert(pixels.end(), row + box.x, row + box.x + box.width);
     }
     return pixels;
 }
@@ -110,7 +109,7 @@ RgbImage scaledSquare(const std::vector<std::uint32_t>& pixels, const Box& box, 
 }
 
 void writeIcons(const std::filesystem::path& folder, const std::vector<int>& sizes) {
-    const RgbImage picture = pictureAtTheMoment();
+    const ArgbImage picture = pictureAtTheMoment();
     const Box box = squareAround(cubeBox(picture), picture);
     const std::vector<std::uint32_t> pixels = pixelsOf(picture, box);
     std::vector<std::uint8_t> png;

@@ -1,7 +1,6 @@
 #include "web/web_host.h"
 
 #include <optional>
-#include <utility>
 
 #include "web/browser.h"
 
@@ -30,11 +29,9 @@ double WebHost::timeOfDay() { return browser::localTimeOfDay(); }
 void WebHost::writeError(std::string_view line) { browser::consoleError(line); }
 
 void WebHost::presentScreen(const EmulatedPc& pc) {
-    renderScreen(pc.adapter(), scratch_);
-    if (scratch_.width == shown_.width && scratch_.height == shown_.height && scratch_.rgb == shown_.rgb)
-        return;
-    std::swap(scratch_, shown_);
-    browser::present(shown_.rgb.data(), shown_.width, shown_.height);
+    if (!watch_.changed(pc.adapter())) return;
+    renderScreen(pc.adapter(), picture_);
+    browser::present(picture_.rgb.data(), picture_.width, picture_.height);
 }
 
 void WebHost::takeTypedKeys(EmulatedPc& pc) {

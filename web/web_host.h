@@ -27,8 +27,8 @@ private:
     void takeTypedKeys(EmulatedPc& pc);
 
     RetraceSchedule schedule_;
-    RgbImage shown_;    // what the canvas holds
-    RgbImage scratch_;  // the screen being compared with it
+    ScreenWatch watch_;  // what the canvas holds
+    RgbImage picture_;
 };
 
 using Program = std::function<void(Display&, Console&)>;

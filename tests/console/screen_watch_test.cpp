@@ -1,18 +1,16 @@
-#include "desktop/screen.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/graphics.h"
 #include "platform/render.h"
 #include "platform/text.h"
 
-namespace vantimor::desktop {
+namespace vantimor {
 namespace {
 
-ScreenPicture rendered(const Adapter& a) {
+ArgbImage fromRgb(const Adapter& a) {
     RgbImage image;
     renderScreen(a, image);
-    ScreenPicture p;
+    ArgbImage p;
     p.width = image.width;
     p.height = image.height;
     for (std::size_t i = 0; i + 2 < image.rgb.size(); i += 3)
@@ -28,8 +26,8 @@ void drawSomething(Adapter& a) {
     text::print(a, "Ab", true);
 }
 
-// The window's fast conversion shows what the platform's own rendering shows.
-TEST(ScreenWatch, ShowsWhatTheMonitorShowsInEveryMode) {
+// The window's pixels and the captures' show the same in every mode.
+TEST(RenderScreen, ArgbAsRgb) {
     for (const ModeSpec& spec : modeSpecs) {
         SCOPED_TRACE(testing::Message() << "mode " << spec.mode);
         Adapter a;
@@ -41,51 +39,46 @@ TEST(ScreenWatch, ShowsWhatTheMonitorShowsInEveryMode) {
             text::setTextColor(a, 14, 1);
             text::print(a, "Menu text", true);
         }
-        ScreenPicture picture;
-        ScreenWatch watch;
-        ASSERT_TRUE(watch.look(a, picture));
-        const ScreenPicture want = rendered(a);
+        ArgbImage picture;
+        renderScreen(a, picture);
+        const ArgbImage want = fromRgb(a);
         EXPECT_EQ(picture.width, want.width);
         EXPECT_EQ(picture.height, want.height);
         EXPECT_TRUE(picture.pixels == want.pixels);
     }
 }
 
-TEST(ScreenWatch, ReportsOnlyPicturesThatDiffer) {
+TEST(ScreenWatch, OnlyPicturesThatDiffer) {
     Adapter a;
     graphics::enterMode(a, 12);
-    ScreenPicture picture;
     ScreenWatch watch;
-    EXPECT_TRUE(watch.look(a, picture));   // the first picture
-    EXPECT_FALSE(watch.look(a, picture));  // nothing changed
-    // Erased and drawn again the same, as the single-page modes do until the clock moves.
+    EXPECT_TRUE(watch.changed(a)) << "the first picture";
+    EXPECT_FALSE(watch.changed(a));
     graphics::fillBox(a, 10, 10, 100, 100, 3);
-    EXPECT_TRUE(watch.look(a, picture));
+    EXPECT_TRUE(watch.changed(a));
+    // Erased and drawn again the same, as the single-page modes do until the clock moves.
     graphics::fillBox(a, 10, 10, 100, 100, 0);
     graphics::fillBox(a, 10, 10, 100, 100, 3);
-    EXPECT_FALSE(watch.look(a, picture));
-    graphics::setPalette(a, 3, 0x3F0000);  // the same pixels in another colour
-    EXPECT_TRUE(watch.look(a, picture));
-    EXPECT_EQ(picture.pixels[20 * 640 + 20], 0xFF0000FFu);
+    EXPECT_FALSE(watch.changed(a));
+    graphics::setPalette(a, 3, 0x3F0000);
+    EXPECT_TRUE(watch.changed(a)) << "the same pixels in another colour";
 }
 
-TEST(ScreenWatch, FollowsTheVisiblePageOnly) {
+TEST(ScreenWatch, VisiblePageOnly) {
     Adapter a;
     graphics::enterMode(a, 9);
-    ScreenPicture picture;
     ScreenWatch watch;
-    watch.look(a, picture);
+    watch.changed(a);
     graphics::selectPages(a, 1, 0);
-    graphics::fillBox(a, 0, 0, 50, 50, 15);  // drawn on the hidden page
-    EXPECT_FALSE(watch.look(a, picture));
-    graphics::selectPages(a, 0, 1);  // shown
-    EXPECT_TRUE(watch.look(a, picture));
-    EXPECT_EQ(picture.pixels[0], 0xFFFFFFFFu);
-    graphics::enterMode(a, 0);  // a new mode is a new picture even when blank
-    EXPECT_TRUE(watch.look(a, picture));
-    EXPECT_EQ(picture.width, 720);
-    EXPECT_EQ(picture.height, 400);
+    graphics::fillBox(a, 0, 0, 50, 50, 15);
+    EXPECT_FALSE(watch.changed(a)) << "drawn on the hidden page";
+    graphics::selectPages(a, 0, 1);
+    EXPECT_TRUE(watch.changed(a)) << "shown";
+    graphics::enterMode(a, 0);
+    EXPECT_TRUE(watch.changed(a)) << "a new mode is a new picture even when blank";
+    text::print(a, "x", false);
+    EXPECT_TRUE(watch.changed(a)) << "text";
 }
 
 }  // namespace
-}  // namespace vantimor::desktop
+}  // namespace vantimor
