@@ -1,18 +1,18 @@
 // Whole frames of the demo in every mode and fill style at zoom 32 (the
 // largest cube): the program's own code on the emulated PC, driven as
-// `vantimor-headless run` drives it, with its virtual clock and a key script.
+// `vantimor-headless run` drives it: the null host's virtual clock, and keys
+// from a key script.
 // One iteration runs from one retrace to the next; the floor is one memset of
 // a page of the mode.
 #include <benchmark/benchmark.h>
 
-#include <limits>
 #include <sstream>
 #include <string>
 
 #include "app/vantimor.h"
 #include "bench/floor.h"
 #include "headless/key_script.h"
-#include "headless/virtual_host.h"
+#include "platform/null_host.h"
 
 namespace vantimor::bench {
 
@@ -36,61 +36,36 @@ std::string keyScriptFor(int menuKey, int fillMode, int zoom) {
 
 double lastKeyTime(const std::vector<headless::ScriptedKey>& keys) { return keys.empty() ? 0 : keys.back().time; }
 
-// The headless runner's host, with the benchmark's loop at every retrace
-// once the keys have acted.
-class FrameHost final : public PcHost {
-public:
-    FrameHost(const std::vector<headless::ScriptedKey>& keys, benchmark::State& state, std::ostream& errors)
-        : inner_({0.0, std::numeric_limits<double>::infinity()}, keys, nullptr, errors),
-          state_(state),
-          measureFrom_(lastKeyTime(keys) + settle) {}
-
-    void typeDueKeys(EmulatedPc& pc) { inner_.typeDueKeys(pc); }
-    bool measured() const { return measuring_; }
-    // Thread CPU seconds of the frames measured.
-    double spent() const { return spent_; }
-
-    void awaitRetrace(EmulatedPc& pc) override {
-        if (inner_.now() >= measureFrom_) {
-            if (!measuring_) clock_ = LoopClock{};
-            measuring_ = true;
-            if (!state_.KeepRunning()) {
-                spent_ = clock_.seconds();
-                throw ProgramEnd{0};
-            }
-        }
-        inner_.awaitRetrace(pc);
-    }
-    bool awaitKey(EmulatedPc& pc) override { return inner_.awaitKey(pc); }
-    double timeOfDay() override { return inner_.timeOfDay(); }
-    bool inputOrOutputRedirected() override { return true; }
-    void writeError(std::string_view line) override { inner_.writeError(line); }
-
-private:
-    headless::VirtualHost inner_;
-    benchmark::State& state_;
-    double measureFrom_;
-    bool measuring_ = false;
-    LoopClock clock_;
-    double spent_ = 0;
-};
-
 constexpr int menuModes[] = {1, 2, 7, 8, 9, 11, 12};  // the menu's entries 1 to 7
 
 void WholeFrame(benchmark::State& state) {
     const int menuKey = static_cast<int>(state.range(0));
     const int fillMode = static_cast<int>(state.range(1));
     const std::vector<headless::ScriptedKey> keys = headless::parseKeyScript(keyScriptFor(menuKey, fillMode, 32));
-    std::ostringstream errors;
-    FrameHost host(keys, state, errors);
+    NullHost host;
+    for (const headless::ScriptedKey& key : keys) host.typeAt(key.time, key.key);
+    // The benchmark's loop at every retrace once the keys have acted.
+    const double measureFrom = lastKeyTime(keys) + settle;
+    bool measuring = false;
+    LoopClock clock;
+    double spent = 0;
+    host.onRetrace = [&](EmulatedPc&) {
+        if (host.time < measureFrom) return;
+        if (!measuring) clock = LoopClock{};
+        measuring = true;
+        if (!state.KeepRunning()) {
+            spent = clock.seconds();
+            throw ProgramEnd{0};
+        }
+    };
     EmulatedPc pc(host);
     host.typeDueKeys(pc);
     const int status = runProgram(pc, pc, pc, runVantimor);
-    if (!host.measured() || status != 0 || !errors.str().empty())
-        return state.SkipWithError(("the demo ended before its frames: " + errors.str()).c_str());
+    if (!measuring || status != 0 || !host.errors.empty())
+        return state.SkipWithError(("the demo ended before its frames: " + (host.errors.empty() ? "" : host.errors[0])).c_str());
 
     const ModeSpec& spec = *findMode(menuModes[menuKey - 1]);
-    reportFloor(state, host.spent(), memsetFloor(static_cast<std::size_t>(spec.width) * spec.height));
+    reportFloor(state, spent, memsetFloor(static_cast<std::size_t>(spec.width) * spec.height));
 }
 
 void everyModeAndStyle(benchmark::internal::Benchmark* b) {

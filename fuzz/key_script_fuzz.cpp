@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     VirtualHost host({}, keys, nullptr, errors);
     EmulatedPc pc(host);
     std::size_t next = 0;
-    while (host.keysLeft()) {
+    while (!host.keys.empty()) {
         require(host.awaitKey(pc));
         const std::size_t groupEnd = groupAfter(keys, next);
         for (std::size_t i = next; i < std::min(groupEnd, next + KeyBuffer::capacity); ++i)

@@ -1,45 +1,35 @@
 #include "headless/virtual_host.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "headless/captures.h"
 
 namespace vantimor::headless {
 
-VirtualHost::VirtualHost(VirtualTime time, const std::vector<ScriptedKey>& keys,
-                         FrameWriter* frames, std::ostream& errors)
-    : time_(time), now_(time.start), frames_(frames), errors_(errors) {
-    keys_.reserve(keys.size());
-    for (const ScriptedKey& k : keys) keys_.push_back({time.start + k.time, k.key});
-}
-
-void VirtualHost::typeDueKeys(EmulatedPc& pc) {
-    while (next_ < keys_.size() && keys_[next_].at <= now_) pc.typeKey(keys_[next_++].key);
+VirtualHost::VirtualHost(VirtualTime times, const std::vector<ScriptedKey>& keys, FrameWriter* frames,
+                         std::ostream& errors)
+    : time_(times), frames_(frames), errors_(errors) {
+    time = times.start;
+    redirected = false;  // the fatal error report's wait for a key finds the input ended
+    for (const ScriptedKey& k : keys) typeAt(times.start + k.time, k.key);
 }
 
 void VirtualHost::capture(const EmulatedPc& pc) {
     if (frames_) frames_->capture(pc.adapter());
 }
 
+// A retrace's capture shows the picture that the program finished before it
+// waited: the program cannot draw while it waits.
 void VirtualHost::awaitRetrace(EmulatedPc& pc) {
     // Past the end the run stops here, as if the process were stopped: the
     // screen stays as it is.
-    if (now_ - time_.start > time_.until) throw ProgramEnd{0};
-    now_ += 1.0 / pc.adapter().spec->refreshHz;
-    typeDueKeys(pc);
+    if (time - time_.start > time_.until) throw ProgramEnd{0};
+    NullHost::awaitRetrace(pc);
     capture(pc);
 }
 
 bool VirtualHost::awaitKey(EmulatedPc& pc) {
     capture(pc);
-    if (!keysLeft()) return false;
-    now_ = std::max(now_, keys_[next_].at);
-    typeDueKeys(pc);
-    return true;
+    return NullHost::awaitKey(pc);
 }
-
-double VirtualHost::timeOfDay() { return std::fmod(now_, 86400.0); }
 
 void VirtualHost::writeError(std::string_view line) { errors_ << line << '\n'; }
 

@@ -9,7 +9,7 @@
 #include <new>
 
 #include "app/vantimor.h"
-#include "program/virtual_host.h"
+#include "platform/null_host.h"
 
 namespace {
 
@@ -43,6 +43,8 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace vantimor {
 namespace {
+
+constexpr int stoppedByTest = 77;
 
 TEST(FrameAllocation, TheCounterSeesAnAllocation) {
     allocations = 0;
@@ -87,14 +89,13 @@ TEST(FrameAllocation, NoFrameAllocatesInAnyModeFillStyleOrZoom) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "menu key " << c.menuKey << ", " << c.fillPresses << " fill presses, zoom "
                                           << 64 - c.zoomInPresses);
-        testing::VirtualHost host;
-        host.keys = {static_cast<std::uint8_t>(c.menuKey)};
-        host.retraceLimit = settle + counted;
+        NullHost host;
+        host.typeAt(0, Key{static_cast<std::uint8_t>(c.menuKey), 0});
         long allocated = -1;
         int modeSeen = -1;
         long double viewTop = 0;
         host.onRetrace = [&](EmulatedPc& pc) {
-            const long retrace = host.retraces;  // retraces before this one
+            const long retrace = host.retraces - 1;  // retraces before this one
             if (retrace == settle) {
                 allocations = 0;
                 counting = true;
@@ -106,11 +107,12 @@ TEST(FrameAllocation, NoFrameAllocatesInAnyModeFillStyleOrZoom) {
                 viewTop = pc.adapter().window.ymin;
             }
             if (const unsigned char key = keyAt(c, retrace)) pc.typeKey(Key{key, 0});
+            if (host.retraces == settle + counted) throw ProgramEnd{stoppedByTest};
         };
         EmulatedPc pc(host);
         const int status = runProgram(pc, pc, pc, runVantimor);
         counting = false;
-        EXPECT_EQ(status, testing::stoppedByHost) << "the demo ended before its frames were counted";
+        EXPECT_EQ(status, stoppedByTest) << "the demo ended before its frames were counted";
         EXPECT_EQ(modeSeen, c.mode);
         EXPECT_EQ(viewTop, -(64 - c.zoomInPresses) / 16.0L) << "the zoom keys did not act";
         EXPECT_EQ(allocated, 0) << "allocations in " << counted << " frames";

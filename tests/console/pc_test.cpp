@@ -1,5 +1,5 @@
 // The emulated PC's console side: keys, the end of the program and the fatal
-// error report, on a small host that types keys when asked.
+// error report, on the null host.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/pc.h"
+#include "platform/null_host.h"
 #include "screen_reading.h"
 
 namespace vantimor {
@@ -17,31 +17,19 @@ namespace {
 
 using testing::readRow;
 
-class FakeHost final : public PcHost {
-public:
-    std::deque<Key> keysToType;  // one typed at each awaitKey; none left: the input has ended
-    bool redirected = false;
-    double time = 0.0;
-    int awaitKeyCalls = 0;
-    std::vector<std::string> errors;
-    std::function<void(EmulatedPc&)> onAwaitKey;  // to look at the screen during the wait
-
-    void awaitRetrace(EmulatedPc&) override {}
-    bool awaitKey(EmulatedPc& pc) override {
-        ++awaitKeyCalls;
-        if (onAwaitKey) onAwaitKey(pc);
-        if (keysToType.empty()) return false;
-        pc.typeKey(keysToType.front());
-        keysToType.pop_front();
-        return true;
-    }
-    double timeOfDay() override { return time; }
-    bool inputOrOutputRedirected() override { return redirected; }
-    void writeError(std::string_view line) override { errors.emplace_back(line); }
-};
-
 class PcTest : public ::testing::Test {
 protected:
+    PcTest() {
+        host.redirected = false;
+        host.onKeyWait = [this](EmulatedPc& p) {
+            ++keyWaits;
+            if (duringKeyWait) duringKeyWait(p);
+        };
+    }
+    // One typed at each wait for a key; none left: the input has ended.
+    void typeAtWaits(std::initializer_list<Key> keys) {
+        for (const Key key : keys) host.typeAt(static_cast<double>(host.keys.size() + 1), key);
+    }
     int run(const std::function<void(Display&, Console&)>& program) {
         return runProgram(pc, pc, pc, program, [this](const PcFault& f) { faults.push_back(f.message); });
     }
@@ -51,9 +39,11 @@ protected:
     }
     const TextCursor& cursor() const { return pc.adapter().cursors[pc.adapter().activePage]; }
 
-    FakeHost host;
+    NullHost host;
     EmulatedPc pc{host};
     std::vector<std::string> faults;
+    int keyWaits = 0;
+    std::function<void(EmulatedPc&)> duringKeyWait;  // to look at the screen during the wait
 };
 
 Text extended(std::uint8_t scan) { return Text{'\0', static_cast<char>(scan)}; }
@@ -76,7 +66,7 @@ TEST_F(PcTest, ReadKeyNowDeliversKeysOneACallInOrder) {
     EXPECT_EQ(pc.readKeyNow(), "\x1b");
     EXPECT_EQ(pc.readKeyNow(), extended(0x3B));
     EXPECT_EQ(pc.readKeyNow(), "");
-    EXPECT_EQ(host.awaitKeyCalls, 0);
+    EXPECT_EQ(keyWaits, 0);
 }
 
 TEST_F(PcTest, TheKeyOfCodeZeroIsOneCharacter) {
@@ -95,11 +85,11 @@ TEST_F(PcTest, ReadKeyWaitGivesOneCharacterAndConsumesExtendedKeysWhole) {
     EXPECT_EQ(pc.readKeyWait(), Text(1, '\0'));
     EXPECT_EQ(pc.readKeyWait(), "x");
     EXPECT_EQ(pc.readKeyNow(), "");
-    EXPECT_EQ(host.awaitKeyCalls, 0);  // no wait while keys are waiting
+    EXPECT_EQ(keyWaits, 0);  // no wait while keys are waiting
 
-    host.keysToType = {{'k', 0x25}};
+    typeAtWaits({{'k', 0x25}});
     EXPECT_EQ(pc.readKeyWait(), "k");
-    EXPECT_EQ(host.awaitKeyCalls, 1);
+    EXPECT_EQ(keyWaits, 1);
 }
 
 TEST_F(PcTest, TheBufferKeepsFifteenKeysAndDropsTheRest) {
@@ -142,7 +132,7 @@ TEST_F(PcTest, EndProgramRestoresTheTextModeAndGivesTheStatus) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeHost h;
+        NullHost h;
         EmulatedPc p(h);
         EXPECT_EQ(runProgram(p, p, p, c.program), c.status);
         EXPECT_EQ(p.adapter().spec->mode, 0);
@@ -200,10 +190,10 @@ bool isReport(const std::string& line) {
 
 TEST_F(PcTest, FatalErrorReportWaitsForAKey) {
     pc.typeKey({'q', 0x10});  // typed earlier: emptied away, not taken as the answer
-    host.keysToType = {{'k', 0x25}, {'j', 0x24}};
+    typeAtWaits({{'k', 0x25}, {'j', 0x24}});
     std::vector<std::string> screenDuringWait;
     bool bufferEmptyDuringWait = false;
-    host.onAwaitKey = [&](EmulatedPc& p) {
+    duringKeyWait = [&](EmulatedPc& p) {
         for (int r = 1; r <= 7; ++r) screenDuringWait.push_back(row(r));
         bufferEmptyDuringWait = !p.hasKey();
     };
@@ -222,8 +212,8 @@ TEST_F(PcTest, FatalErrorReportWaitsForAKey) {
     EXPECT_EQ(screenDuringWait[4], "Hit any key to return to system");
     EXPECT_EQ(screenDuringWait[5], "");
     EXPECT_TRUE(bufferEmptyDuringWait);
-    EXPECT_EQ(host.awaitKeyCalls, 1);  // one key only
-    EXPECT_EQ(host.keysToType.size(), 1u);
+    EXPECT_EQ(keyWaits, 1);  // one key only
+    EXPECT_EQ(host.keys.size(), 1u);
     EXPECT_FALSE(pc.hasKey());
     EXPECT_EQ(cursor().row, 6);  // the line break after the key
     EXPECT_EQ(cursor().column, 1);
@@ -233,10 +223,10 @@ TEST_F(PcTest, FatalErrorReportWaitsForAKey) {
 
 TEST_F(PcTest, FatalErrorReportWithRedirectionDoesNotWait) {
     host.redirected = true;
-    host.keysToType = {{'k', 0x25}};
+    typeAtWaits({{'k', 0x25}});
     const int status = run([](Display& d, Console&) { d.setPages(1, 0); });
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(host.awaitKeyCalls, 0);
+    EXPECT_EQ(keyWaits, 0);
     EXPECT_EQ(row(1), "");
     EXPECT_TRUE(isReport(row(2))) << row(2);
     for (int r = 3; r <= 25; ++r) EXPECT_EQ(row(r), "") << r;
@@ -248,7 +238,7 @@ TEST_F(PcTest, FatalErrorReportWithRedirectionDoesNotWait) {
 TEST_F(PcTest, FatalErrorReportEndsWhenTheInputHasEnded) {
     const int status = run([](Display&, Console& c) { c.moveCursor(26, 1); });
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(host.awaitKeyCalls, 1);
+    EXPECT_EQ(keyWaits, 1);
     EXPECT_EQ(row(4), "Hit any key to return to system");
 }
 
@@ -268,8 +258,8 @@ TEST_F(PcTest, FatalErrorReportAtTheBottomScrolls) {
 TEST_F(PcTest, FatalErrorReportOnAGraphicsScreen) {
     std::vector<std::string> screenDuringWait;
     int modeDuringWait = -1;
-    host.keysToType = {{' ', 0x39}};
-    host.onAwaitKey = [&](EmulatedPc& p) {
+    typeAtWaits({{' ', 0x39}});
+    duringKeyWait = [&](EmulatedPc& p) {
         modeDuringWait = p.adapter().spec->mode;
         for (int r = 1; r <= 5; ++r) screenDuringWait.push_back(row(r));
     };

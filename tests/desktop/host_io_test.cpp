@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/null_host.h"
+
 namespace vantimor::desktop {
 namespace {
 
@@ -41,15 +43,6 @@ TEST(IsRedirected, PipesAndFilesAreTerminalsAndDevicesAreNot) {
 }
 
 // Stands in for the window: nothing to wait for, no real time.
-class NoHost final : public PcHost {
-public:
-    void awaitRetrace(EmulatedPc&) override {}
-    bool awaitKey(EmulatedPc&) override { return false; }
-    double timeOfDay() override { return 0; }
-    bool inputOrOutputRedirected() override { return true; }
-    void writeError(std::string_view) override {}
-};
-
 std::string drain(EmulatedPc& pc) {
     std::string keys;
     for (Text k = pc.readKeyNow(); !k.empty(); k = pc.readKeyNow()) keys += k;
@@ -59,7 +52,7 @@ std::string drain(EmulatedPc& pc) {
 TEST(StreamKeys, TypesBytesInOrderWithoutOverfillingTheBuffer) {
     Pipe p;
     p.write("0123456789abcdefghij");  // 20 keys for a buffer of 15
-    NoHost host;
+    NullHost host;
     EmulatedPc pc(host);
     StreamKeys keys(p.fd[0]);
     keys.typeReady(pc);
@@ -72,7 +65,7 @@ TEST(StreamKeys, TypesBytesInOrderWithoutOverfillingTheBuffer) {
 TEST(StreamKeys, EveryByteIsAKeyOfThatCode) {
     Pipe p;
     p.write(std::string("\x1b\r\t\0\xff", 5));
-    NoHost host;
+    NullHost host;
     EmulatedPc pc(host);
     StreamKeys keys(p.fd[0]);
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(keys.typeNext(pc, 1000));
@@ -87,7 +80,7 @@ TEST(StreamKeys, TheEndOfInputEndsAfterTheLastKey) {
     Pipe p;
     p.write("7");
     p.closeWrite();
-    NoHost host;
+    NullHost host;
     EmulatedPc pc(host);
     StreamKeys keys(p.fd[0]);
     EXPECT_TRUE(keys.typeNext(pc, 1000));
@@ -99,7 +92,7 @@ TEST(StreamKeys, TheEndOfInputEndsAfterTheLastKey) {
 
 TEST(StreamKeys, WaitsNoLongerThanAskedWhenNothingComes) {
     Pipe p;
-    NoHost host;
+    NullHost host;
     EmulatedPc pc(host);
     StreamKeys keys(p.fd[0]);
     EXPECT_TRUE(keys.typeNext(pc, 5));  // nothing yet, but not ended

@@ -36,7 +36,7 @@ public:
     Text readKeyWait() override { return pc_.readKeyWait(); }
     Text readKeyNow() override {
         Text key = pc_.readKeyNow();
-        reads.push_back({host_.now(), key});
+        reads.push_back({host_.time, key});
         return key;
     }
     float secondsSinceMidnight() override { return pc_.secondsSinceMidnight(); }

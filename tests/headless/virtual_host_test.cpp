@@ -36,13 +36,13 @@ TEST(VirtualClock, EachRetraceAdvancesOneRefreshPeriodOfTheCurrentMode) {
     Machine m({100});
     m.pc.waitVerticalRetrace();
     m.pc.waitVerticalRetrace();
-    EXPECT_DOUBLE_EQ(m.host.now(), 100 + 2 * textPeriod);
+    EXPECT_DOUBLE_EQ(m.host.time, 100 + 2 * textPeriod);
     m.pc.setDisplayMode(12);
     m.pc.waitVerticalRetrace();
-    EXPECT_DOUBLE_EQ(m.host.now(), 100 + 2 * textPeriod + vgaPeriod);
+    EXPECT_DOUBLE_EQ(m.host.time, 100 + 2 * textPeriod + vgaPeriod);
     m.pc.setDisplayMode(9);
     m.pc.waitVerticalRetrace();
-    EXPECT_DOUBLE_EQ(m.host.now(), 100 + 3 * textPeriod + vgaPeriod);
+    EXPECT_DOUBLE_EQ(m.host.time, 100 + 3 * textPeriod + vgaPeriod);
 }
 
 TEST(VirtualClock, DrawingTakesNoTime) {
@@ -50,7 +50,7 @@ TEST(VirtualClock, DrawingTakesNoTime) {
     m.pc.setDisplayMode(12);
     m.pc.fillBox(Number(0), Number(0), Number(639), Number(479), 4);
     m.pc.printLine("text");
-    EXPECT_EQ(m.host.now(), 5.0);
+    EXPECT_EQ(m.host.time, 5.0);
 }
 
 TEST(VirtualClock, StopsAtTheFirstRetracePastUntilWithoutRestoringTheScreen) {
@@ -102,14 +102,14 @@ TEST(ScriptedKeys, AreTypedAtTheFirstRetraceThatReachesTheirTime) {
 TEST(ScriptedKeys, AWaitJumpsToTheNextKeyAndNeverBack) {
     Machine m({7}, {key(2.5, 'a'), key(2.5, 'b'), key(3, 'c')});
     EXPECT_EQ(m.pc.readKeyWait(), "a");
-    EXPECT_EQ(m.host.now(), 9.5);
+    EXPECT_EQ(m.host.time, 9.5);
     EXPECT_EQ(m.pc.readKeyWait(), "b");  // typed with "a"
-    EXPECT_EQ(m.host.now(), 9.5);
+    EXPECT_EQ(m.host.time, 9.5);
     for (int i = 0; i < 200; ++i) m.pc.waitVerticalRetrace();  // to 7 + 2.85 s, past "c"
-    const double before = m.host.now();
+    const double before = m.host.time;
     EXPECT_EQ(m.pc.readKeyWait(), "c");
-    EXPECT_EQ(m.host.now(), before);
-    EXPECT_FALSE(m.host.keysLeft());
+    EXPECT_EQ(m.host.time, before);
+    EXPECT_TRUE(m.host.keys.empty());
 }
 
 TEST(ScriptedKeys, TheInputEndsWhenNoKeyIsLeft) {
@@ -131,7 +131,7 @@ TEST(ScriptedKeys, AFullBufferDropsTheRest) {
     Machine m({0}, keys);
     EXPECT_EQ(m.pc.readKeyWait(), "a");
     EXPECT_EQ(m.keysWaiting(), 14);
-    EXPECT_FALSE(m.host.keysLeft());
+    EXPECT_TRUE(m.host.keys.empty());
 }
 
 TEST(ScriptedKeys, ExtendedKeysReadAsCodeZero) {
@@ -144,7 +144,7 @@ TEST(ScriptedKeys, TheFatalReportsWaitTakesTheNextKey) {
     Machine m({0}, {key(4, 'q')});
     const int status = runProgram(m.pc, m.pc, m.pc, [](Display& d, Console&) { d.setPages(0, 5); });
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(m.host.now(), 4.0);
+    EXPECT_EQ(m.host.time, 4.0);
     EXPECT_NE(m.errors.str().find("Illegal function call"), std::string::npos);
 }
 

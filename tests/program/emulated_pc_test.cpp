@@ -3,10 +3,12 @@
 
 #include "app/vantimor.h"
 #include "platform/pc.h"
-#include "program/virtual_host.h"
+#include "platform/null_host.h"
 
 namespace vantimor::testing {
 namespace {
+
+constexpr int stoppedByTest = 77;
 
 int run(EmulatedPc& pc) { return runProgram(pc, pc, pc, runVantimor); }
 
@@ -18,8 +20,8 @@ std::string textRow(const Adapter& a, int row) {
 }
 
 TEST(OnTheEmulatedPc, MenuScreenAfterTheAspectCycle) {
-    VirtualHost host;
-    host.keys = {'x', 'X', 'x', '8'};  // to "OFF"; the input then ends
+    NullHost host;
+    for (const char key : {'x', 'X', 'x', '8'}) host.typeAt(0, Key{static_cast<std::uint8_t>(key), 0});  // to "OFF"
     EmulatedPc pc(host);
     EXPECT_EQ(run(pc), 0);
     const Adapter& a = pc.adapter();
@@ -34,23 +36,23 @@ TEST(OnTheEmulatedPc, MenuScreenAfterTheAspectCycle) {
 }
 
 TEST(OnTheEmulatedPc, ModeTwelveShowsTheCubeAtTheCentreOverManyPoses) {
-    VirtualHost host;
+    NullHost host;
     host.time = 3600.0;
-    host.keys = {'7'};
-    host.retraceLimit = 3000;  // 50 s, 25 radians of pitch
+    host.typeAt(3600.0, Key{'7', 0});
     long checked = 0;
     host.onRetrace = [&](EmulatedPc& pc) {
         const Adapter& a = pc.adapter();
-        if (host.retraces == 0 || !a.spec->graphics) return;
-        ASSERT_EQ(a.spec->mode, 12);
-        const std::uint8_t* page = pagePixels(a, a.visiblePage);
-        const int centre = page[240 * 640 + 320];
-        EXPECT_NE(centre, 0) << "at retrace " << host.retraces;
-        EXPECT_EQ(page[0], 0) << "the probe pixel is gone";
-        ++checked;
+        if (host.retraces > 1 && a.spec->graphics) {  // the first retrace comes before the first frame
+            ASSERT_EQ(a.spec->mode, 12);
+            const std::uint8_t* page = pagePixels(a, a.visiblePage);
+            EXPECT_NE(page[240 * 640 + 320], 0) << "no cube at the centre at retrace " << host.retraces;
+            EXPECT_EQ(page[0], 0) << "the probe pixel is gone";
+            ++checked;
+        }
+        if (host.retraces == 3000) throw ProgramEnd{stoppedByTest};  // 50 s, 25 radians of pitch
     };
     EmulatedPc pc(host);
-    EXPECT_EQ(run(pc), stoppedByHost) << "the fill-leak guard fired";
+    EXPECT_EQ(run(pc), stoppedByTest) << "the fill-leak guard fired";
     EXPECT_EQ(checked, 2999);
     EXPECT_TRUE(host.errors.empty());
 }

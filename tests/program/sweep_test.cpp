@@ -14,7 +14,7 @@
 #include "animation/view.h"
 #include "app/menu.h"
 #include "platform/pc.h"
-#include "program/virtual_host.h"
+#include "platform/null_host.h"
 #include "setup/mode_setup.h"
 
 namespace vantimor::testing {
@@ -57,7 +57,7 @@ public:
     }
 
 private:
-    VirtualHost host_;
+    NullHost host_;
     EmulatedPc pc_;
     Platform platform_{pc_, pc_};
     ProgramState state_;
@@ -88,7 +88,7 @@ std::string nameOf(const Combination& c) {
 
 // Runs the frames of one stay in a mode; returns what went wrong, or "".
 std::string sweep(const Combination& c, double seconds) {
-    VirtualHost host;
+    NullHost host;
     host.time = 1000.0;
     EmulatedPc pc(host);
     Platform platform{pc, pc};

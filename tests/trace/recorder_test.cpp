@@ -6,15 +6,13 @@
 #include <vector>
 
 #include "files/errors.h"
-#include "headless/virtual_host.h"
+#include "platform/null_host.h"
 #include "trace/reader.h"
 #include "trace/recorder.h"
 
 namespace vantimor::trace {
 namespace {
 
-using headless::ScriptedKey;
-using headless::VirtualHost;
 
 std::string dumped(const TraceJson& j) { return j.dump(); }
 
@@ -70,10 +68,7 @@ TEST(TraceTile, LowercaseHexTwoDigitsAByte) {
 // A PC on the virtual host with a recorder in front, the trace kept in lines.
 class Recorded : public ::testing::Test {
 protected:
-    explicit Recorded(double start = 0, std::vector<ScriptedKey> keys = {})
-        : host_({start}, keys, nullptr, errors_), pc_(host_), recorder_(pc_, pc_, out_) {
-        host_.typeDueKeys(pc_);
-    }
+    Recorded() : pc_(host_), recorder_(pc_, pc_, out_) {}
     std::vector<std::string> lines() const {
         std::vector<std::string> result;
         std::istringstream in(out_.str());
@@ -85,8 +80,8 @@ protected:
                           [&](const PcFault& f) { recorder_.noteFatal(f.message); });
     }
 
-    std::ostringstream errors_, out_;
-    VirtualHost host_;
+    std::ostringstream out_;
+    NullHost host_;
     EmulatedPc pc_;
     TraceRecorder recorder_;
 };
@@ -133,12 +128,12 @@ TEST_F(Recorded, WritesResultsAfterTheCall) {
     EXPECT_EQ(l[5], R"({"op":"secondsSinceMidnight","result":0.0})");
 }
 
-class RecordedWithKeys : public Recorded {
-protected:
-    RecordedWithKeys() : Recorded(0.06, {{0, Key{'x', 0}}, {0, Key{0, 72}}, {2, Key{27, 0}}}) {}
-};
-
-TEST_F(RecordedWithKeys, KeysAndClockReadingsAreResults) {
+TEST_F(Recorded, KeysAndClockReadingsAreResults) {
+    host_.time = 0.06;
+    host_.typeAt(0.06, Key{'x', 0});
+    host_.typeAt(0.06, Key{0, 72});
+    host_.typeAt(2.06, Key{27, 0});
+    host_.typeDueKeys(pc_);
     const int status = run([](Display&, Console& c) {
         c.secondsSinceMidnight();
         c.readKeyNow();
@@ -169,8 +164,8 @@ TEST_F(Recorded, AFaultingCallIsInTheTraceBeforeTheFatalLine) {
     ASSERT_EQ(l.size(), 3u);
     EXPECT_EQ(l[1], R"({"op":"setDisplayMode","args":[5]})");
     EXPECT_EQ(l[2], R"({"fatal":"Illegal function call"})");
-    EXPECT_NE(errors_.str().find("Illegal function call in module VANTIMOR at address"),
-              std::string::npos);
+    ASSERT_EQ(host_.errors.size(), 1u);
+    EXPECT_EQ(host_.errors[0].rfind("Illegal function call in module VANTIMOR at address", 0), 0u);
 }
 
 TEST_F(Recorded, AFaultingReadPixelStandsWithoutResult) {
@@ -198,8 +193,7 @@ TEST_F(Recorded, NotesBesidesTheCalls) {
 }
 
 TEST(TraceRecorder, AFailingStreamIsAnOutputError) {
-    std::ostringstream errors;
-    VirtualHost host({}, {}, nullptr, errors);
+    NullHost host;
     EmulatedPc pc(host);
     std::ostringstream out;
     out.setstate(std::ios::badbit);
@@ -213,8 +207,7 @@ class FailingFlush final : public std::stringbuf {
 };
 
 TEST(TraceRecorder, TheExitLineFlushesAndAFailedFlushIsAnOutputErrorNamingTheTrace) {
-    std::ostringstream errors;
-    VirtualHost host({}, {}, nullptr, errors);
+    NullHost host;
     EmulatedPc pc(host);
     FailingFlush buffer;
     std::ostream out(&buffer);
