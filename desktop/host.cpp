@@ -20,41 +20,6 @@ constexpr int idleWaitMs = 250;     // the longest sleep on window events while 
 constexpr int inputPollMs = 10;     // how often the window is looked at while standard input is read
 constexpr double finalSleep = 0.002;  // below this, sleep without looking at the window
 
-struct SdlKey {
-    SDL_Keycode code;
-    HostKey key;
-};
-
-constexpr SdlKey sdlKeys[] = {
-    {SDLK_ESCAPE, HostKey::escape},    {SDLK_RETURN, HostKey::enter},
-    {SDLK_KP_ENTER, HostKey::enter},   {SDLK_TAB, HostKey::tab},
-    {SDLK_BACKSPACE, HostKey::backspace},
-    {SDLK_UP, HostKey::up},            {SDLK_DOWN, HostKey::down},
-    {SDLK_LEFT, HostKey::left},        {SDLK_RIGHT, HostKey::right},
-    {SDLK_HOME, HostKey::home},        {SDLK_END, HostKey::end},
-    {SDLK_PAGEUP, HostKey::pageUp},    {SDLK_PAGEDOWN, HostKey::pageDown},
-    {SDLK_INSERT, HostKey::insert},    {SDLK_DELETE, HostKey::del},
-    {SDLK_F1, HostKey::f1},   {SDLK_F2, HostKey::f2},   {SDLK_F3, HostKey::f3},
-    {SDLK_F4, HostKey::f4},   {SDLK_F5, HostKey::f5},   {SDLK_F6, HostKey::f6},
-    {SDLK_F7, HostKey::f7},   {SDLK_F8, HostKey::f8},   {SDLK_F9, HostKey::f9},
-    {SDLK_F10, HostKey::f10}, {SDLK_F11, HostKey::f11}, {SDLK_F12, HostKey::f12},
-};
-
-// The keypad's cursor keys, with Num Lock off (with it on they type digits).
-constexpr SdlKey keypadKeys[] = {
-    {SDLK_KP_8, HostKey::up},     {SDLK_KP_2, HostKey::down},   {SDLK_KP_4, HostKey::left},
-    {SDLK_KP_6, HostKey::right},  {SDLK_KP_7, HostKey::home},   {SDLK_KP_1, HostKey::end},
-    {SDLK_KP_9, HostKey::pageUp}, {SDLK_KP_3, HostKey::pageDown}, {SDLK_KP_0, HostKey::insert},
-    {SDLK_KP_PERIOD, HostKey::del},
-};
-
-template <std::size_t N>
-std::optional<HostKey> lookUp(const SdlKey (&table)[N], SDL_Keycode code) {
-    for (const SdlKey& entry : table)
-        if (entry.code == code) return entry.key;
-    return std::nullopt;
-}
-
 // Seconds of the host's steady clock.
 double steadyNow() {
     timespec now{};
@@ -228,9 +193,8 @@ void DesktopHost::handleKeyDown(const SDL_KeyboardEvent& key, EmulatedPc& pc) {
         return;
     }
     if (stream_) return;
-    std::optional<HostKey> host = lookUp(sdlKeys, key.keysym.sym);
-    if (!host && !(key.keysym.mod & KMOD_NUM)) host = lookUp(keypadKeys, key.keysym.sym);
-    if (host) type(pc, pcKey(*host));
+    if (const std::optional<Key> pressed = pressedKey(key.keysym.sym, (key.keysym.mod & KMOD_NUM) != 0))
+        type(pc, *pressed);
 }
 
 void DesktopHost::type(EmulatedPc& pc, Key key) {

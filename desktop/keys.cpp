@@ -6,35 +6,45 @@ namespace vantimor::desktop {
 
 namespace {
 
-struct KeyEntry {
-    HostKey host;
-    Key pc;
+struct SdlKey {
+    SDL_Keycode code;
+    Key key;
 };
 
-constexpr Key extended(std::uint8_t scan) { return Key{0, scan}; }
-
-constexpr KeyEntry keyTable[] = {
-    {HostKey::escape, {27, 0}},    {HostKey::enter, {13, 0}},
-    {HostKey::tab, {9, 0}},        {HostKey::backspace, {8, 0}},
-    {HostKey::up, extended(72)},   {HostKey::down, extended(80)},
-    {HostKey::left, extended(75)}, {HostKey::right, extended(77)},
-    {HostKey::home, extended(71)}, {HostKey::end, extended(79)},
-    {HostKey::pageUp, extended(73)}, {HostKey::pageDown, extended(81)},
-    {HostKey::insert, extended(82)}, {HostKey::del, extended(83)},
-    {HostKey::f1, extended(59)},   {HostKey::f2, extended(60)},
-    {HostKey::f3, extended(61)},   {HostKey::f4, extended(62)},
-    {HostKey::f5, extended(63)},   {HostKey::f6, extended(64)},
-    {HostKey::f7, extended(65)},   {HostKey::f8, extended(66)},
-    {HostKey::f9, extended(67)},   {HostKey::f10, extended(68)},
-    {HostKey::f11, extended(133)}, {HostKey::f12, extended(134)},
+constexpr SdlKey sdlKeys[] = {
+    {SDLK_ESCAPE, keyNamed("esc")},     {SDLK_RETURN, keyNamed("enter")},  {SDLK_KP_ENTER, keyNamed("enter")},
+    {SDLK_TAB, keyNamed("tab")},        {SDLK_BACKSPACE, keyNamed("backspace")},
+    {SDLK_UP, keyNamed("up")},          {SDLK_DOWN, keyNamed("down")},     {SDLK_LEFT, keyNamed("left")},
+    {SDLK_RIGHT, keyNamed("right")},    {SDLK_HOME, keyNamed("home")},     {SDLK_END, keyNamed("end")},
+    {SDLK_PAGEUP, keyNamed("pgup")},    {SDLK_PAGEDOWN, keyNamed("pgdn")}, {SDLK_INSERT, keyNamed("ins")},
+    {SDLK_DELETE, keyNamed("del")},     {SDLK_F1, keyNamed("f1")},         {SDLK_F2, keyNamed("f2")},
+    {SDLK_F3, keyNamed("f3")},          {SDLK_F4, keyNamed("f4")},         {SDLK_F5, keyNamed("f5")},
+    {SDLK_F6, keyNamed("f6")},          {SDLK_F7, keyNamed("f7")},         {SDLK_F8, keyNamed("f8")},
+    {SDLK_F9, keyNamed("f9")},          {SDLK_F10, keyNamed("f10")},       {SDLK_F11, keyNamed("f11")},
+    {SDLK_F12, keyNamed("f12")},
 };
+
+// The keypad's cursor keys, with Num Lock off.
+constexpr SdlKey keypadKeys[] = {
+    {SDLK_KP_8, keyNamed("up")},    {SDLK_KP_2, keyNamed("down")}, {SDLK_KP_4, keyNamed("left")},
+    {SDLK_KP_6, keyNamed("right")}, {SDLK_KP_7, keyNamed("home")}, {SDLK_KP_1, keyNamed("end")},
+    {SDLK_KP_9, keyNamed("pgup")},  {SDLK_KP_3, keyNamed("pgdn")}, {SDLK_KP_0, keyNamed("ins")},
+    {SDLK_KP_PERIOD, keyNamed("del")},
+};
+
+template <std::size_t N>
+std::optional<Key> lookUp(const SdlKey (&table)[N], SDL_Keycode code) {
+    for (const SdlKey& entry : table)
+        if (entry.code == code) return entry.key;
+    return std::nullopt;
+}
 
 }  // namespace
 
-Key pcKey(HostKey key) {
-    for (const KeyEntry& entry : keyTable)
-        if (entry.host == key) return entry.pc;
-    return {};
+std::optional<Key> pressedKey(SDL_Keycode code, bool numLock) {
+    if (const std::optional<Key> key = lookUp(sdlKeys, code)) return key;
+    if (!numLock) return lookUp(keypadKeys, code);
+    return std::nullopt;
 }
 
 std::optional<Key> textKey(std::string_view utf8) {

@@ -30,12 +30,6 @@ std::size_t groupAfter(const std::vector<ScriptedKey>& keys, std::size_t first) 
     return end;
 }
 
-// What readKeyNow gives for a key: its character, or code 0 and the scan code.
-Text expectedText(Key key) {
-    if (key.code == 0 && key.scan != 0) return Text{'\0', static_cast<char>(key.scan)};
-    return Text(1, static_cast<char>(key.code));
-}
-
 int lineCount(std::string_view script) {
     int lines = 1;
     for (const char c : script) lines += c == '\n';
@@ -68,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(host.awaitKey(pc));
         const std::size_t groupEnd = groupAfter(keys, next);
         for (std::size_t i = next; i < std::min(groupEnd, next + KeyBuffer::capacity); ++i)
-            require(pc.readKeyNow() == expectedText(keys[i].key));
+            require(pc.readKeyNow() == keyText(keys[i].key));
         require(!pc.hasKey());
         next = groupEnd;
     }

@@ -9,26 +9,6 @@ namespace vantimor::headless {
 
 namespace {
 
-struct NamedKey {
-    std::string_view name;
-    Key key;
-};
-
-constexpr Key extended(std::uint8_t scan) { return Key{0, scan}; }
-
-constexpr NamedKey namedKeys[] = {
-    {"space", {32, 0}}, {"esc", {27, 0}}, {"enter", {13, 0}}, {"tab", {9, 0}},
-    {"backspace", {8, 0}},
-    {"up", extended(72)}, {"down", extended(80)}, {"left", extended(75)},
-    {"right", extended(77)}, {"home", extended(71)}, {"end", extended(79)},
-    {"pgup", extended(73)}, {"pgdn", extended(81)}, {"ins", extended(82)},
-    {"del", extended(83)},
-    {"f1", extended(59)}, {"f2", extended(60)}, {"f3", extended(61)}, {"f4", extended(62)},
-    {"f5", extended(63)}, {"f6", extended(64)}, {"f7", extended(65)}, {"f8", extended(66)},
-    {"f9", extended(67)}, {"f10", extended(68)}, {"f11", extended(133)},
-    {"f12", extended(134)},
-};
-
 constexpr std::string_view codePrefix = "code:";
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
@@ -80,8 +60,7 @@ std::optional<double> parseDecimal(std::string_view text) {
 std::optional<Key> parseKeyName(std::string_view name) {
     if (name.size() == 1 && name[0] >= 33 && name[0] <= 126)
         return Key{static_cast<std::uint8_t>(name[0]), 0};
-    for (const NamedKey& named : namedKeys)
-        if (named.name == name) return named.key;
+    if (const std::optional<Key> key = findKey(name)) return key;
     if (name.substr(0, codePrefix.size()) == codePrefix)
         return parseCodeKey(name.substr(codePrefix.size()));
     return std::nullopt;

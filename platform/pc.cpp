@@ -74,9 +74,7 @@ Text EmulatedPc::readKeyWait() {
 
 Text EmulatedPc::readKeyNow() {
     const std::optional<Key> key = popKey(keys_);
-    if (!key) return {};
-    if (key->code != 0 || key->scan == 0) return Text(1, static_cast<char>(key->code));
-    return Text{'\0', static_cast<char>(key->scan)};
+    return key ? keyText(*key) : Text();
 }
 
 float EmulatedPc::secondsSinceMidnight() { return clockReading(ticksAt(host_.timeOfDay())); }

@@ -2,32 +2,62 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
 namespace vantimor::desktop {
 namespace {
 
-struct KeyCase {
-    HostKey host;
-    std::uint8_t code, scan;
-};
+// Every key code SDL has: the characters' and the scancodes' own.
+std::vector<SDL_Keycode> everySdlKey() {
+    std::vector<SDL_Keycode> codes;
+    for (SDL_Keycode c = 0; c < 128; ++c) codes.push_back(c);
+    for (int s = 0; s < SDL_NUM_SCANCODES; ++s) codes.push_back(SDL_SCANCODE_TO_KEYCODE(static_cast<SDL_Scancode>(s)));
+    return codes;
+}
 
-const KeyCase keyCases[] = {
-    {HostKey::escape, 27, 0},   {HostKey::enter, 13, 0},     {HostKey::tab, 9, 0},
-    {HostKey::backspace, 8, 0}, {HostKey::up, 0, 72},        {HostKey::down, 0, 80},
-    {HostKey::left, 0, 75},     {HostKey::right, 0, 77},     {HostKey::home, 0, 71},
-    {HostKey::end, 0, 79},      {HostKey::pageUp, 0, 73},    {HostKey::pageDown, 0, 81},
-    {HostKey::insert, 0, 82},   {HostKey::del, 0, 83},       {HostKey::f1, 0, 59},
-    {HostKey::f2, 0, 60},       {HostKey::f3, 0, 61},        {HostKey::f4, 0, 62},
-    {HostKey::f5, 0, 63},       {HostKey::f6, 0, 64},        {HostKey::f7, 0, 65},
-    {HostKey::f8, 0, 66},       {HostKey::f9, 0, 67},        {HostKey::f10, 0, 68},
-    {HostKey::f11, 0, 133},     {HostKey::f12, 0, 134},
-};
+bool typedBySomeKey(Key key, bool numLock) {
+    for (const SDL_Keycode code : everySdlKey())
+        if (const std::optional<Key> pressed = pressedKey(code, numLock); pressed && *pressed == key) return true;
+    return false;
+}
 
-TEST(PcKey, GivesThePcCodeOrScanCodeOfEveryKey) {
-    for (const KeyCase& c : keyCases) {
-        const Key key = pcKey(c.host);
-        EXPECT_EQ(key.code, c.code) << static_cast<int>(c.host);
-        EXPECT_EQ(key.scan, c.scan) << static_cast<int>(c.host);
+TEST(PressedKey, EveryNamedKeyButSpace) {
+    for (const NamedKey& named : namedKeys) {
+        if (named.name == "space") continue;  // text input types it
+        EXPECT_TRUE(typedBySomeKey(named.key, true)) << named.name;
     }
+    EXPECT_FALSE(typedBySomeKey(keyNamed("space"), false));
+}
+
+TEST(PressedKey, KeypadWithoutNumLock) {
+    EXPECT_EQ(pressedKey(SDLK_KP_8, false), keyNamed("up"));
+    EXPECT_EQ(pressedKey(SDLK_KP_PERIOD, false), keyNamed("del"));
+    EXPECT_FALSE(pressedKey(SDLK_KP_8, true)) << "with Num Lock the digit comes as text";
+    EXPECT_EQ(pressedKey(SDLK_KP_ENTER, true), keyNamed("enter"));
+    EXPECT_FALSE(pressedKey(SDLK_a, false)) << "characters come as text";
+}
+
+// The web page keeps its own table of the PC's keys (web/keys.mjs): it must be this one.
+TEST(PressedKey, TheWebPagesTableIsThePlatforms) {
+    std::ifstream file(VANTIMOR_SOURCE_DIR "/web/keys.mjs");
+    ASSERT_TRUE(file) << "no web/keys.mjs";
+    const std::string js((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::regex pcKey(R"re(\["([a-z0-9]+)", \[(\d+), (\d+)\]\])re");
+    std::size_t count = 0;
+    for (auto m = std::sregex_iterator(js.begin(), js.end(), pcKey); m != std::sregex_iterator(); ++m, ++count) {
+        const std::optional<Key> key = findKey((*m)[1].str());
+        ASSERT_TRUE(key) << (*m)[1] << " is no PC key";
+        EXPECT_EQ(key->code, std::stoi((*m)[2])) << (*m)[1];
+        EXPECT_EQ(key->scan, std::stoi((*m)[3])) << (*m)[1];
+    }
+    EXPECT_EQ(count, std::size(namedKeys) - 1) << "every key but Space (a character on the page)";
+    const std::regex browserName(R"re(\["[A-Za-z0-9]+", "([a-z0-9]+)"\])re");
+    for (auto m = std::sregex_iterator(js.begin(), js.end(), browserName); m != std::sregex_iterator(); ++m)
+        EXPECT_TRUE(findKey((*m)[1].str())) << (*m)[1] << " is no PC key";
 }
 
 struct TextCase {
@@ -50,7 +80,7 @@ const TextCase textCases[] = {
     {"", -1},             {"\x1B", -1},     {"\x7F", -1},
 };
 
-TEST(TextKey, TakesOneLatin1CharacterAndNothingElse) {
+TEST(TextKey, OneLatin1Character) {
     for (const TextCase& c : textCases) {
         const std::optional<Key> key = textKey(c.utf8);
         if (c.code < 0) {

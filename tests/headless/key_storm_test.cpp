@@ -78,11 +78,6 @@ std::string scriptOf(const std::vector<Phase>& phases) {
     return script;
 }
 
-Text textOf(Key key) {
-    if (key.code == 0 && key.scan != 0) return Text{'\0', static_cast<char>(key.scan)};
-    return Text(1, static_cast<char>(key.code));
-}
-
 // The PC's buffer, on its own: at each read every key that is due is typed
 // (dropped when 15 are waiting), then one is taken.
 std::vector<Text> expectedReads(const std::vector<ScriptedKey>& keys, const std::vector<KeyWatch::Read>& reads,
@@ -94,7 +89,7 @@ std::vector<Text> expectedReads(const std::vector<ScriptedKey>& keys, const std:
     for (const KeyWatch::Read& r : reads) {
         for (; next < keys.size() && keys[next].time <= r.time; ++next) {
             if (buffer.size() == 15) ++dropped;
-            else buffer.push_back(textOf(keys[next].key));
+            else buffer.push_back(keyText(keys[next].key));
         }
         expected.push_back(buffer.empty() ? Text() : buffer.front());
         if (!buffer.empty()) buffer.pop_front();
@@ -169,7 +164,7 @@ TEST(KeyStorm, KeysTypedWithTheModeKeyReachTheAnimationInOrder) {
     for (const KeyWatch::Read& r : console.reads)
         if (!r.key.empty()) read.push_back(r.key);
     ASSERT_EQ(read.size(), 14u);
-    for (std::size_t i = 0; i < read.size(); ++i) EXPECT_EQ(read[i], textOf(keys[i + 1].key)) << i;
+    for (std::size_t i = 0; i < read.size(); ++i) EXPECT_EQ(read[i], keyText(keys[i + 1].key)) << i;
 }
 
 }  // namespace

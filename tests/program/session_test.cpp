@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/vantimor.h"
+#include "platform/keyboard.h"
 #include "program/fake_pc.h"
 #include "setup/tiles.h"
 
@@ -9,7 +10,7 @@ namespace vantimor::testing {
 namespace {
 
 const Text esc = "\x1b";
-const Text arrowUp = Text{'\0', 'H'};
+const Text arrowUp = keyText(keyNamed("up"));
 
 int runSession(FakePc& pc) {
     return runScripted([&] { runVantimor(pc, pc); });
@@ -116,7 +117,7 @@ TEST(Session, KeyThatEndsTheAnimationGoesToTheMenu) {
 TEST(Session, IgnoredKeysKeepTheCubeTurning) {
     FakePc pc;
     pc.waitKeys = {"7"};
-    pc.nowKeys = {arrowUp, Text{'\0', ';'}, "x", "a", Text(1, '\0'), "/", ":", ""};
+    pc.nowKeys = {arrowUp, keyText(keyNamed("f1")), "x", "a", Text(1, '\0'), "/", ":", ""};
     EXPECT_EQ(runSession(pc), -1);
     EXPECT_EQ(pc.named("setDisplayMode"), (std::vector<std::string>{"setDisplayMode(0)", "setDisplayMode(12)"}));
     EXPECT_EQ(pc.count("setWorldWindow"), 1u);
