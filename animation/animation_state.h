@@ -20,7 +20,7 @@ struct Vector3 {
     float x = 0.0f, y = 0.0f, z = 0.0f;
 };
 
-// The facing test's intermediate values for the face being walked.
+// The facing test's intermediate values for a face.
 struct FaceGeometry {
     Vector3 edge1, edge2;
     Vector3 faceNormal;  // nx, ny, nz
@@ -32,13 +32,9 @@ struct DirtyBox {
     float minX = 0.0f, maxX = 0.0f, minY = 0.0f, maxY = 0.0f;
 };
 
-inline constexpr std::int16_t frameStarted = 0;  // no visible face handled yet
-inline constexpr std::int16_t frameErased = 3;   // retrace wait and erase done
-
 struct AnimationState {
     double startTime = 0.0;
     std::int16_t drawPage = 0;
-    std::int16_t frameState = frameStarted;
     std::int16_t lastZoom = 0;  // zoom of the current world window; 0: none yet
     float halfHeight = 0.0f;
     double frameTime = 0.0;
@@ -46,7 +42,6 @@ struct AnimationState {
     float yawAngle = 0.0f;
     VertexFrame vertexFrame{};
     DrawOrder drawOrder{};
-    FaceGeometry face{};
     DirtyBox dirtyBox{};
 };
 

@@ -65,10 +65,7 @@ std::int16_t faceColorFor(std::int16_t colorCount, int face) {
     return static_cast<std::int16_t>(face + 9);
 }
 
-void prepareFrame(Display& display, bool paged, AnimationState& animation) {
-    if (animation.frameState == frameStarted) display.waitVerticalRetrace();
-    if (animation.frameState == frameErased) return;
-    animation.frameState = frameErased;
+void erasePicture(Display& display, bool paged, AnimationState& animation) {
     DirtyBox& box = animation.dirtyBox;
     if (box.minX == 0.0f || paged)
         display.clearScreen();
@@ -107,7 +104,6 @@ void presentFrame(Display& display, bool paged, AnimationState& animation) {
         animation.drawPage = static_cast<std::int16_t>(animation.drawPage ^ 1);
         display.setPages(animation.drawPage, animation.drawPage ^ 1);
     }
-    animation.frameState = frameStarted;
 }
 
 }  // namespace vantimor

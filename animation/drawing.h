@@ -12,16 +12,15 @@ namespace vantimor {
 // The colour of a face in the solid style: c(f) in the 4-colour mode, else 9 + f.
 std::int16_t faceColorFor(std::int16_t colorCount, int face);
 
-// At the frame's first visible face: waits for the retrace and erases last
-// frame's picture (whole page, or the DirtyBox), then empties the box.
-void prepareFrame(Display& display, bool paged, AnimationState& animation);
+// Erases last frame's picture (the whole page, or the DirtyBox), then empties the box.
+void erasePicture(Display& display, bool paged, AnimationState& animation);
 
 // Outline, fill, fill-leak guard and the dithered style's second outline of
 // one face. A fill that reached the probe point outside the cube ends the
 // program as a found fault.
 void drawFace(Platform& platform, ProgramState& state, int face, std::int16_t shadeLevel);
 
-// Shows the page just drawn in the two-page modes; the frame is over.
+// Shows the page just drawn in the two-page modes.
 void presentFrame(Display& display, bool paged, AnimationState& animation);
 
 }  // namespace vantimor

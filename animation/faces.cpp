@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "animation/drawing.h"
-
 namespace vantimor {
 
 namespace {
@@ -69,15 +67,14 @@ std::int16_t computeShadeLevel(const FaceGeometry& geometry) {
     return level > topShadeLevel ? topShadeLevel : level;
 }
 
-void walkFaces(Platform& platform, ProgramState& state) {
-    AnimationState& animation = state.animation;
-    for (const std::int16_t face : animation.drawOrder) {
-        if (!faceVisible(state.tables.cubeFaces[static_cast<std::size_t>(face)], animation.vertexFrame, animation.face))
-            continue;
-        prepareFrame(platform.display, state.mode.paged, animation);
-        const std::int16_t shadeLevel = computeShadeLevel(animation.face);
-        drawFace(platform, state, face, shadeLevel);
+VisibleFaces visibleFaces(const CubeFaces& faces, const VertexFrame& frame, const DrawOrder& order) {
+    VisibleFaces visible;
+    for (const std::int16_t face : order) {
+        FaceGeometry geometry;
+        if (faceVisible(faces[static_cast<std::size_t>(face)], frame, geometry))
+            visible.faces[visible.count++] = {face, computeShadeLevel(geometry)};
     }
+    return visible;
 }
 
 }  // namespace vantimor

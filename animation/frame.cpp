@@ -10,10 +10,17 @@ namespace vantimor {
 void runFrame(Platform& platform, ProgramState& state) {
     AnimationState& animation = state.animation;
     updateViewWindow(platform.display, state.settings.zoom, state.mode.aspectFactor, animation);
-    updateAngles(platform.console, animation);
+    updateAngles(platform.console, animation);  // the clock
     transformVertices(state.tables.cubeVertices, animation.pitchAngle, animation.yawAngle, animation.vertexFrame);
     animation.drawOrder = sortFaces(state.tables.cubeFaces, animation.vertexFrame);
-    walkFaces(platform, state);
+    const VisibleFaces faces = visibleFaces(state.tables.cubeFaces, animation.vertexFrame, animation.drawOrder);
+    // The wait and the erase come at the first visible face, so a frame
+    // without one waits for nothing and erases nothing.
+    if (!faces.empty()) {
+        platform.display.waitVerticalRetrace();
+        erasePicture(platform.display, state.mode.paged, animation);
+    }
+    for (const VisibleFace& face : faces) drawFace(platform, state, face.face, face.shadeLevel);
     presentFrame(platform.display, state.mode.paged, animation);
     handleAnimationKey(platform.console, state);
 }

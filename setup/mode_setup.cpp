@@ -37,7 +37,6 @@ void setUpMode(Platform& platform, ProgramState& state) {
     // The 16-colour tiles paint unlit pixels in attribute 8: make it black.
     if (mode.colorCount >= 16) platform.display.setPaletteEntry(8, 0);
     if (mode.paged) platform.display.setPages(animation.drawPage, animation.drawPage ^ 1);
-    animation.frameState = frameStarted;
     animation.lastZoom = 0;
 }
 

@@ -17,7 +17,6 @@ struct DrawingFixture : ProgramFixture {
         state.settings.fillMode = fillMode;
         state.tileTable = buildTileTable(builtInThresholdMatrix, colorCount);
         transformVertices(builtInCubeVertices, 0.0f, 0.0f, state.animation.vertexFrame);
-        state.animation.frameState = frameErased;
     }
 };
 
@@ -137,21 +136,19 @@ struct EraseCase {
     std::vector<std::string> calls;
 };
 
-TEST(PrepareFrame, ErasesOnceAtTheFirstVisibleFace) {
+TEST(ErasePicture, BoxOrPage) {
     const EraseCase cases[] = {
-        {false, {}, {"waitVerticalRetrace()", "clearScreen()"}},
-        {false, {0.0f, 1.5f, -1.0f, 1.0f}, {"waitVerticalRetrace()", "clearScreen()"}},
-        {false, {-1.25f, 1.5f, -0.5f, 0.75f}, {"waitVerticalRetrace()", "fillBox(-1.25,-0.5,1.5,0.75,0)"}},
-        {true, {-1.25f, 1.5f, -0.5f, 0.75f}, {"waitVerticalRetrace()", "clearScreen()"}},
+        {false, {}, {"clearScreen()"}},
+        {false, {0.0f, 1.5f, -1.0f, 1.0f}, {"clearScreen()"}},
+        {false, {-1.25f, 1.5f, -0.5f, 0.75f}, {"fillBox(-1.25,-0.5,1.5,0.75,0)"}},
+        {true, {-1.25f, 1.5f, -0.5f, 0.75f}, {"clearScreen()"}},
     };
     for (const EraseCase& c : cases) {
         FakePc pc;
         AnimationState a;
         a.dirtyBox = c.box;
-        prepareFrame(pc, c.paged, a);
-        prepareFrame(pc, c.paged, a);
+        erasePicture(pc, c.paged, a);
         EXPECT_EQ(pc.calls(), c.calls);
-        EXPECT_EQ(a.frameState, frameErased);
         EXPECT_EQ(a.dirtyBox.minX, 0.0f);
         EXPECT_EQ(a.dirtyBox.maxX, 0.0f);
         EXPECT_EQ(a.dirtyBox.minY, 0.0f);
@@ -162,11 +159,7 @@ TEST(PrepareFrame, ErasesOnceAtTheFirstVisibleFace) {
 TEST(PresentFrame, SwapsPagesOnlyWhenPaged) {
     FakePc pc;
     AnimationState a;
-    for (int i = 0; i < 3; ++i) {
-        a.frameState = frameErased;
-        presentFrame(pc, true, a);
-        EXPECT_EQ(a.frameState, frameStarted);
-    }
+    for (int i = 0; i < 3; ++i) presentFrame(pc, true, a);
     presentFrame(pc, false, a);
     EXPECT_EQ(pc.calls(), (std::vector<std::string>{"setPages(1,0)", "setPages(0,1)", "setPages(1,0)"}));
 }

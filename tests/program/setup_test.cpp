@@ -59,7 +59,6 @@ TEST(SetUpMode, CallsAndProbedColours) {
         f.state.mode.displayLines = c.displayLines;
         f.state.mode.paged = c.paged;
         f.state.animation.drawPage = 1;
-        f.state.animation.frameState = frameErased;
         f.state.animation.lastZoom = 64;
         setUpMode(f.platform, f.state);
         EXPECT_EQ(f.pc.calls(), c.calls);
@@ -68,7 +67,6 @@ TEST(SetUpMode, CallsAndProbedColours) {
         EXPECT_EQ(f.state.mode.aspectFactor, aspectFactorFor(1, c.displayLines));
         EXPECT_EQ(f.state.animation.startTime, 1234.5);
         EXPECT_EQ(f.state.animation.drawPage, 0);
-        EXPECT_EQ(f.state.animation.frameState, frameStarted);
         EXPECT_EQ(f.state.animation.lastZoom, 0);
         const std::size_t length = c.colorCount == 16 ? 32 : c.colorCount == 4 ? 16 : 8;
         EXPECT_EQ(f.state.tileTable[40][5].size(), length);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "animation/drawing.h"
 #include "animation/faces.h"
 #include "animation/frame.h"
 #include "animation/view.h"
@@ -45,13 +46,14 @@ public:
     Page of(const AnimationState& shown) {
         AnimationState& a = state_.animation;
         a.lastZoom = 0;  // window set again, and a whole-page clear
-        a.frameState = frameStarted;
         a.pitchAngle = shown.pitchAngle;
         a.yawAngle = shown.yawAngle;
         updateViewWindow(pc_, state_.settings.zoom, state_.mode.aspectFactor, a);
         transformVertices(state_.tables.cubeVertices, a.pitchAngle, a.yawAngle, a.vertexFrame);
         a.drawOrder = sortFaces(state_.tables.cubeFaces, a.vertexFrame);
-        walkFaces(platform_, state_);
+        erasePicture(pc_, state_.mode.paged, a);
+        for (const VisibleFace& face : visibleFaces(state_.tables.cubeFaces, a.vertexFrame, a.drawOrder))
+            drawFace(platform_, state_, face.face, face.shadeLevel);
         const std::uint8_t* p = pagePixels(pc_.adapter(), pc_.adapter().activePage);
         return Page(p, p + static_cast<std::size_t>(pc_.adapter().spec->width) * pc_.adapter().spec->height);
     }
