@@ -1,19 +1,31 @@
 #!/usr/bin/env bash
 # Makes the README's pictures with vantimor-headless: the menu, the cube in each of the seven
 # modes (dithered), solid and outline fills in mode 12, and a short animation of the cube.
-#   scripts/gallery.sh           writes docs/gallery/*.png and docs/gallery/turning.webp
+#   scripts/gallery.sh             builds build/ and writes docs/gallery/*.png and turning.webp
+#   scripts/gallery.sh --out DIR   writes them into DIR instead
+#   scripts/gallery.sh --build DIR uses DIR/vantimor-headless as it is, without building
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-case "${1:-}" in
-  "") ;;
-  -h|--help) sed -n '2,4p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
-  *) echo "gallery.sh: unknown option '$1' (try --help)" >&2; exit 2 ;;
-esac
-"$root/scripts/setup.sh" --test
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$root/build" -j"$(nproc)" --target vantimor-headless >/dev/null
-headless="$root/build/vantimor-headless"
 out="$root/docs/gallery"
+build=""
+while (($#)); do
+  case "$1" in
+    -h|--help) sed -n '2,6p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --out|--build)
+      (($# >= 2)) || { echo "gallery.sh: $1 needs a folder (try --help)" >&2; exit 2; }
+      if [[ $1 == --out ]]; then out=$2; else build=$2; fi
+      shift 2 ;;
+    *) echo "gallery.sh: unknown option '$1' (try --help)" >&2; exit 2 ;;
+  esac
+done
+if [[ -z $build ]]; then
+  "$root/scripts/setup.sh" --test
+  build="$root/build"
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$build" -j"$(nproc)" --target vantimor-headless >/dev/null
+fi
+headless="$build/vantimor-headless"
+[[ -x $headless ]] || { echo "gallery.sh: no $headless" >&2; exit 2; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$out"
