@@ -5,8 +5,8 @@
 
 namespace vantimor {
 
-// How the program ends. The PC program only ever ends "normally"; a fault
-// that the program finds itself is reported with a failing exit status.
+// How the program ends: normally, or after a fault that it found itself (the
+// fill-leak guard), which the exit status reports as a failure.
 enum class Outcome { normal, faultFound };
 
 // The text output calls and the inputs, in the form of the display's list.
