@@ -1,14 +1,14 @@
 // The host's work for each frame shown: the visible page as RGB for a capture
 // and as 32-bit pixels for the window, both after the test of whether it
 // changed (platform/render), and scaled to a 1280 x 960 window
-// (desktop/resample). Each against a memset of the picture it writes.
+// (monitor/resample). Each against a memset of the picture it writes.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 #include "bench/floor.h"
-#include "desktop/layout.h"
-#include "desktop/resample.h"
+#include "monitor/layout.h"
+#include "monitor/resample.h"
 #include "platform/graphics.h"
 #include "platform/render.h"
 
@@ -16,7 +16,7 @@ namespace vantimor::bench {
 
 namespace {
 
-constexpr desktop::Size window{1280, 960};
+constexpr Size window{1280, 960};
 
 // A page of the mode with a filled box in the middle, like a frame of the cube.
 Adapter pictureIn(int mode) {
@@ -59,9 +59,9 @@ void ScaleToWindow(benchmark::State& state) {
     const Adapter a = pictureIn(static_cast<int>(state.range(0)));
     ArgbImage picture;
     renderScreen(a, picture);
-    const desktop::SharpScale scale = desktop::sharpScale({picture.width, picture.height}, window);
+    const SharpScale scale = sharpScale({picture.width, picture.height}, window);
     std::vector<std::uint32_t> out(static_cast<std::size_t>(window.width) * window.height);
-    desktop::Resampler resampler;
+    Resampler resampler;
     const LoopClock clock;
     for (auto _ : state) {
         resampler.scale({picture.pixels.data(), picture.width, picture.height}, scale, {out.data(), window.width});

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "desktop/layout.h"
+#include "monitor/layout.h"
 
 namespace vantimor::desktop {
 

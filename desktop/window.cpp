@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <string_view>
 
-#include "desktop/layout.h"
-#include "desktop/resample.h"
+#include "monitor/layout.h"
+#include "monitor/resample.h"
 
 namespace vantimor::desktop {
 

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "app/vantimor.h"
-#include "desktop/resample.h"
 #include "files/errors.h"
 #include "headless/captures.h"
 #include "headless/key_script.h"
 #include "headless/virtual_host.h"
+#include "monitor/resample.h"
 #include "platform/render.h"
 
 namespace {
@@ -95,9 +95,9 @@ std::vector<std::uint32_t> pixelsOf(const ArgbImage& image, const Box& box) {
 }
 
 RgbImage scaledSquare(const std::vector<std::uint32_t>& pixels, const Box& box, int size) {
-    const desktop::SharpScale scale{std::max(1, size / box.width), std::max(1, size / box.height), {0, 0, size, size}};
+    const SharpScale scale{std::max(1, size / box.width), std::max(1, size / box.height), {0, 0, size, size}};
     std::vector<std::uint32_t> square(static_cast<std::size_t>(size) * size);
-    desktop::Resampler().scale({pixels.data(), box.width, box.height}, scale, {square.data(), size});
+    Resampler().scale({pixels.data(), box.width, box.height}, scale, {square.data(), size});
     RgbImage image{size, size, {}};
     image.rgb.reserve(square.size() * 3);
     for (const std::uint32_t p : square) {

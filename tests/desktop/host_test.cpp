@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "desktop/layout.h"
+#include "monitor/layout.h"
 #include "platform/graphics.h"
 
 namespace vantimor::desktop {

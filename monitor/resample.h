@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "desktop/layout.h"
+#include "monitor/layout.h"
 
-namespace vantimor::desktop {
+namespace vantimor {
 
 // One output pixel along an axis: source pixels `near` and `far`, mixed with
 // `weight`/256 of far. Inside a repeated block far == near and weight == 0.
@@ -54,4 +54,4 @@ private:
     bool prepared_ = false;
 };
 
-}  // namespace vantimor::desktop
+}  // namespace vantimor

@@ -1,9 +1,9 @@
-#include "desktop/layout.h"
+#include "monitor/layout.h"
 
 #include <algorithm>
 #include <cstdint>
 
-namespace vantimor::desktop {
+namespace vantimor {
 
 namespace {
 
@@ -93,4 +93,4 @@ Size fitWindowSize(Size wanted, Size usable) {
     return atLeastSmallest({static_cast<int>(room.height * w / h), room.height});
 }
 
-}  // namespace vantimor::desktop
+}  // namespace vantimor

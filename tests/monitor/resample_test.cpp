@@ -1,14 +1,14 @@
-#include "desktop/resample.h"
+#include "monitor/resample.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 
-namespace vantimor::desktop {
+namespace vantimor {
 namespace {
 
-TEST(AxisTaps, AWholeMultipleIsPlainRepetition) {
+TEST(AxisTaps, WholeMultiple) {
     const std::vector<AxisTap> taps = axisTaps(320, 4, 1280);
     ASSERT_EQ(taps.size(), 1280u);
     for (int i = 0; i < 1280; ++i) {
@@ -19,7 +19,7 @@ TEST(AxisTaps, AWholeMultipleIsPlainRepetition) {
 // 200 lines repeated 4 times to 800 and then stretched to 960: only the output
 // lines that straddle two source lines blend, and every source line covers
 // 4 or 5 output lines of its own colour (no line twice as tall as another).
-TEST(AxisTaps, BlendsOnlyWhereTwoSourcePixelsMeet) {
+TEST(AxisTaps, Blending) {
     const std::vector<AxisTap> taps = axisTaps(200, 4, 960);
     ASSERT_EQ(taps.size(), 960u);
     std::vector<int> pure(200, 0), blended(200, 0);
@@ -50,14 +50,14 @@ TEST(AxisTaps, BlendsOnlyWhereTwoSourcePixelsMeet) {
     EXPECT_EQ(blended[199], 0);
 }
 
-TEST(AxisTaps, ShrinkingStillCoversTheWholePicture) {
+TEST(AxisTaps, Shrinking) {
     const std::vector<AxisTap> taps = axisTaps(640, 1, 400);
     EXPECT_EQ(taps.front().near, 0);
     EXPECT_GE(taps.back().far, 638);
     EXPECT_TRUE(axisTaps(0, 1, 10).size() == 10 && axisTaps(10, 1, 0).empty());
 }
 
-TEST(BlendPixels, MixesEachChannelOnItsOwn) {
+TEST(BlendPixels, Channels) {
     EXPECT_EQ(blendPixels(0xFF000000u, 0xFFFFFFFFu, 0), 0xFF000000u);
     EXPECT_EQ(blendPixels(0xFF000000u, 0xFFFFFFFFu, 128), 0xFF7F7F7Fu);
     EXPECT_EQ(blendPixels(0xFFAA5500u, 0xFFAA5500u, 77), 0xFFAA5500u);
@@ -84,7 +84,7 @@ std::uint32_t referenceSample(const std::vector<std::uint32_t>& src, int w, int 
     return static_cast<std::uint32_t>(std::lround(top * (1 - fy) + bottom * fy));
 }
 
-TEST(Resampler, MatchesRepetitionThenBilinearSampling) {
+TEST(Resampler, RepeatThenBilinear) {
     const int w = 16, h = 10;
     std::vector<std::uint32_t> src(w * h);
     unsigned noise = 7;
@@ -118,7 +118,7 @@ TEST(Resampler, MatchesRepetitionThenBilinearSampling) {
     }
 }
 
-TEST(Resampler, AWholeMultipleKeepsEveryPixelSharp) {
+TEST(Resampler, WholeMultiple) {
     const std::vector<std::uint32_t> src = {0xFF0000AAu, 0xFFFFFFFFu, 0xFF00AA00u, 0xFF000000u};
     std::vector<std::uint32_t> out(4 * 2 * 3);
     Resampler resampler;
@@ -146,4 +146,4 @@ TEST(Resampler, PixelScalingCopiesEveryPixelToABlockOfItsOwn) {
 }
 
 }  // namespace
-}  // namespace vantimor::desktop
+}  // namespace vantimor

@@ -1,9 +1,9 @@
-// Where the emulated monitor goes in the window: a 4:3 picture, letterboxed,
-// scaled sharply (a whole multiple by repeating pixels, then smoothly to the
-// picture's size). No SDL here, so that tests can check it without a window.
+// Where the emulated monitor goes on a host's screen: a 4:3 picture,
+// letterboxed, scaled sharply (a whole multiple by repeating pixels, then
+// smoothly to the picture's size). No SDL here: every host can use it.
 #pragma once
 
-namespace vantimor::desktop {
+namespace vantimor {
 
 struct Size {
     int width = 0, height = 0;
@@ -51,4 +51,4 @@ Size defaultWindowSize(Size usable);
 // 320 x 240).
 Size fitWindowSize(Size wanted, Size usable);
 
-}  // namespace vantimor::desktop
+}  // namespace vantimor

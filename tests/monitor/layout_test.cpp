@@ -1,4 +1,4 @@
-#include "desktop/layout.h"
+#include "monitor/layout.h"
 
 #include <gtest/gtest.h>
 
@@ -6,15 +6,15 @@
 
 #include "platform/modes.h"
 
-namespace vantimor::desktop {
+namespace vantimor {
 namespace {
 
-TEST(MonitorRect, FillsExactFourByThreeWindows) {
+TEST(MonitorRect, Exact) {
     EXPECT_EQ(monitorRect({1280, 960}), (Rect{0, 0, 1280, 960}));
     EXPECT_EQ(monitorRect({640, 480}), (Rect{0, 0, 640, 480}));
 }
 
-TEST(MonitorRect, LetterboxesWideAndTallWindows) {
+TEST(MonitorRect, Letterbox) {
     EXPECT_EQ(monitorRect({1920, 1080}), (Rect{240, 0, 1440, 1080}));  // bars left and right
     EXPECT_EQ(monitorRect({1000, 1000}), (Rect{0, 125, 1000, 750}));   // bars above and below
     EXPECT_EQ(monitorRect({1281, 960}), (Rect{0, 0, 1280, 960}));      // an odd pixel left over
@@ -22,7 +22,7 @@ TEST(MonitorRect, LetterboxesWideAndTallWindows) {
     EXPECT_EQ(monitorRect({640, -1}), Rect{});
 }
 
-TEST(MonitorRect, IsTheLargestCentredFourByThreeForAnySize) {
+TEST(MonitorRect, AnySize) {
     for (int w = 1; w <= 300; w += 7) {
         for (int h = 1; h <= 300; h += 5) {
             const Rect r = monitorRect({w, h});
@@ -61,7 +61,7 @@ const ScaleCase scaleCases[] = {
     {1, {333, 250}, 1, 1, {0, 0, 333, 250}},
 };
 
-TEST(SharpScale, RepeatsPixelsToAWholeMultipleThenFitsTheMonitor) {
+TEST(SharpScale, RepeatThenFit) {
     for (const ScaleCase& c : scaleCases) {
         const ModeSpec& spec = *findMode(c.mode);
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " in " << c.window.width << " x "
@@ -73,7 +73,7 @@ TEST(SharpScale, RepeatsPixelsToAWholeMultipleThenFitsTheMonitor) {
     }
 }
 
-TEST(SharpScale, NeverRepeatsPastTheMonitorInAnyMode) {
+TEST(SharpScale, EveryMode) {
     const Size windows[] = {{1280, 960}, {1366, 768}, {1024, 768}, {2560, 1440}, {700, 1200}, {321, 241}};
     for (const ModeSpec& spec : modeSpecs) {
         for (const Size window : windows) {
@@ -114,7 +114,7 @@ const PixelCase pixelCases[] = {
     {{640, 480}, {320, 240}, 1, 1, {0, 0, 320, 240}},        // smaller than the picture: sharp
 };
 
-TEST(PixelScale, RepeatsPixelsOnlyAndCentresThePicture) {
+TEST(PixelScale, RepeatOnlyCentred) {
     for (const PixelCase& c : pixelCases) {
         SCOPED_TRACE(testing::Message() << c.picture.width << " x " << c.picture.height << " in "
                                         << c.window.width << " x " << c.window.height);
@@ -126,20 +126,20 @@ TEST(PixelScale, RepeatsPixelsOnlyAndCentresThePicture) {
     EXPECT_EQ(pictureScale(Scaling::sharp, {320, 200}, {800, 600}), sharpScale({320, 200}, {800, 600}));
 }
 
-TEST(DefaultWindowSize, IsTwice640By480WhereThatFits) {
+TEST(DefaultWindowSize, Twice) {
     EXPECT_EQ(defaultWindowSize({1920, 1080}), (Size{1280, 960}));
     EXPECT_EQ(defaultWindowSize({1280, 1024}), (Size{1280, 960}));
     EXPECT_EQ(defaultWindowSize({3840, 2160}), (Size{1280, 960}));
 }
 
-TEST(DefaultWindowSize, ShrinksToFourByThreeOnSmallScreens) {
+TEST(DefaultWindowSize, SmallScreens) {
     EXPECT_EQ(defaultWindowSize({1366, 768}), (Size{939, 704}));   // 768 less the frame
     EXPECT_EQ(defaultWindowSize({1280, 1000}), (Size{1248, 936}));
     EXPECT_EQ(defaultWindowSize({800, 600}), (Size{715, 536}));
     EXPECT_EQ(defaultWindowSize({200, 100}), (Size{320, 240}));  // never below the smallest
 }
 
-TEST(FitWindowSize, ReducesASizeThatDoesNotFitKeepingItsProportions) {
+TEST(FitWindowSize, Reduces) {
     const Size screen{1600, 1200};  // 1600 x 1136 with the frame's room
     EXPECT_EQ(fitWindowSize({800, 600}, screen), (Size{800, 600}));
     EXPECT_EQ(fitWindowSize({1600, 1136}, screen), (Size{1600, 1136}));
@@ -150,4 +150,4 @@ TEST(FitWindowSize, ReducesASizeThatDoesNotFitKeepingItsProportions) {
 }
 
 }  // namespace
-}  // namespace vantimor::desktop
+}  // namespace vantimor

@@ -1,9 +1,9 @@
-#include "desktop/resample.h"
+#include "monitor/resample.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace vantimor::desktop {
+namespace vantimor {
 
 std::vector<AxisTap> axisTaps(int source, int factor, int target) {
     std::vector<AxisTap> taps(static_cast<std::size_t>(std::max(target, 0)));
@@ -85,4 +85,4 @@ void Resampler::scale(ImageView source, const SharpScale& scale, PixelTarget des
     }
 }
 
-}  // namespace vantimor::desktop
+}  // namespace vantimor
