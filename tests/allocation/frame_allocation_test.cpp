@@ -46,7 +46,7 @@ namespace {
 
 constexpr int stoppedByTest = 77;
 
-TEST(FrameAllocation, TheCounterSeesAnAllocation) {
+TEST(FrameAllocation, Counter) {
     allocations = 0;
     counting = true;
     auto p = std::make_unique<int>(7);
@@ -80,7 +80,7 @@ unsigned char keyAt(const Case& c, long retrace) {
     }
 }
 
-TEST(FrameAllocation, NoFrameAllocatesInAnyModeFillStyleOrZoom) {
+TEST(FrameAllocation, NoFrameAllocates) {
     std::vector<Case> cases;
     const std::pair<char, int> menu[] = {{'1', 1}, {'2', 2}, {'3', 7}, {'4', 8}, {'5', 9}, {'6', 11}, {'7', 12}};
     for (const auto& [key, mode] : menu)

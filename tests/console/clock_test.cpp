@@ -58,7 +58,7 @@ TEST(Clock, StepsAreAboutATick) {
     }
 }
 
-TEST(Clock, ReadingIsTheTicksStartInHundredths) {
+TEST(Clock, Reading) {
     // 1:02:03.3 is tick 67788, which began at 1:02:03.28...
     EXPECT_EQ(ticksAt(3723.3), 67788);
     EXPECT_EQ(readingAt(3723.3), 3723.28f);

@@ -19,7 +19,7 @@ using testing::readRow;
 
 int pixel(const Adapter& a, int page, int x, int y) { return pagePixels(a, page)[y * a.spec->width + x]; }
 
-TEST(GraphicsText, CellsSitOnTheirPixelGrid) {
+TEST(GraphicsText, Grid) {
     for (const int mode : {1, 2, 7, 8, 9, 11, 12}) {
         SCOPED_TRACE("mode " + std::to_string(mode));
         Adapter a = adapterIn(mode);
@@ -40,7 +40,7 @@ TEST(GraphicsText, CellsSitOnTheirPixelGrid) {
     }
 }
 
-TEST(GraphicsText, ForegroundIsReducedAndTheBackgroundIsZero) {
+TEST(GraphicsText, Colours) {
     struct Case {
         int mode, foreground, background, ink;
     };
@@ -91,7 +91,7 @@ TEST(GraphicsText, EachPageHasItsOwnCursor) {
     }
 }
 
-TEST(GraphicsText, ScrollingMovesOnlyTheActivePage) {
+TEST(GraphicsText, Scrolling) {
     Adapter a = adapterIn(8);
     const int last = a.spec->textRows;
     graphics::selectPages(a, 1, 0);

@@ -80,7 +80,7 @@ const NumberCase wideReals[] = {
 };
 INSTANTIATE_TEST_SUITE_P(WideReals, FormatNumberTest, ::testing::ValuesIn(wideReals));
 
-TEST(FormatNumber, AbsurdIntegersStayNumbers) {
+TEST(FormatNumber, AbsurdIntegers) {
     for (const double v : {1e30, -1e30, std::numeric_limits<double>::infinity()}) {
         const std::string s = text::formatNumber(Number::whole(v));
         ASSERT_GE(s.size(), 3u);

@@ -48,14 +48,14 @@ protected:
 
 Text extended(std::uint8_t scan) { return Text{'\0', static_cast<char>(scan)}; }
 
-TEST_F(PcTest, StartsInABlankTextMode) {
+TEST_F(PcTest, Start) {
     EXPECT_EQ(pc.adapter().spec->mode, 0);
     for (int r = 1; r <= 25; ++r) EXPECT_EQ(row(r), "");
     EXPECT_EQ(cursor().row, 1);
     EXPECT_EQ(cursor().column, 1);
 }
 
-TEST_F(PcTest, ReadKeyNowDeliversKeysOneACallInOrder) {
+TEST_F(PcTest, ReadKeyNow) {
     EXPECT_EQ(pc.readKeyNow(), "");
     pc.typeKey({'a', 0x1E});
     pc.typeKey({0, 0x48});  // cursor up
@@ -69,7 +69,7 @@ TEST_F(PcTest, ReadKeyNowDeliversKeysOneACallInOrder) {
     EXPECT_EQ(keyWaits, 0);
 }
 
-TEST_F(PcTest, TheKeyOfCodeZeroIsOneCharacter) {
+TEST_F(PcTest, CodeZero) {
     pc.typeKey({0, 0});
     pc.typeKey({0, 0x48});
     pc.typeKey({0, 0});
@@ -79,7 +79,7 @@ TEST_F(PcTest, TheKeyOfCodeZeroIsOneCharacter) {
     EXPECT_EQ(pc.readKeyNow(), "");
 }
 
-TEST_F(PcTest, ReadKeyWaitGivesOneCharacterAndConsumesExtendedKeysWhole) {
+TEST_F(PcTest, ReadKeyWait) {
     pc.typeKey({0, 0x50});  // cursor down
     pc.typeKey({'x', 0x2D});
     EXPECT_EQ(pc.readKeyWait(), Text(1, '\0'));
@@ -92,7 +92,7 @@ TEST_F(PcTest, ReadKeyWaitGivesOneCharacterAndConsumesExtendedKeysWhole) {
     EXPECT_EQ(keyWaits, 1);
 }
 
-TEST_F(PcTest, TheBufferKeepsFifteenKeysAndDropsTheRest) {
+TEST_F(PcTest, Buffer) {
     for (int i = 0; i < 15; ++i) EXPECT_TRUE(pc.typeKey({static_cast<std::uint8_t>('a' + i), 0})) << i;
     EXPECT_FALSE(pc.typeKey({'z', 0}));
     EXPECT_FALSE(pc.typeKey({0, 0x48}));
@@ -105,7 +105,7 @@ TEST_F(PcTest, TheBufferKeepsFifteenKeysAndDropsTheRest) {
     }
 }
 
-TEST_F(PcTest, EndOfInputEndsTheProgramNormally) {
+TEST_F(PcTest, EndOfInput) {
     bool returned = false;
     const int status = run([&](Display& d, Console& c) {
         d.setDisplayMode(12);
@@ -118,7 +118,7 @@ TEST_F(PcTest, EndOfInputEndsTheProgramNormally) {
     EXPECT_TRUE(faults.empty());
 }
 
-TEST_F(PcTest, EndProgramRestoresTheTextModeAndGivesTheStatus) {
+TEST_F(PcTest, EndProgram) {
     struct Case {
         const char* name;
         std::function<void(Display&, Console&)> program;
@@ -140,13 +140,13 @@ TEST_F(PcTest, EndProgramRestoresTheTextModeAndGivesTheStatus) {
     }
 }
 
-TEST_F(PcTest, EndingInTheTextModeKeepsTheScreen) {
+TEST_F(PcTest, EndInTextMode) {
     EXPECT_EQ(run([](Display&, Console& c) { c.printLine("goodbye"); }), 0);
     EXPECT_EQ(row(1), "goodbye");
     EXPECT_TRUE(host.errors.empty());  // text-mode output stays on the screen
 }
 
-TEST_F(PcTest, TextOnAGraphicsScreenGoesToStandardErrorAtTheEnd) {
+TEST_F(PcTest, GraphicsText) {
     const int status = run([](Display& d, Console& c) {
         d.setDisplayMode(12);
         c.printLine("forgotten");
@@ -162,7 +162,7 @@ TEST_F(PcTest, TextOnAGraphicsScreenGoesToStandardErrorAtTheEnd) {
     EXPECT_EQ(pc.adapter().spec->mode, 0);
 }
 
-TEST_F(PcTest, ClockReadsTheHostsTimeOfDay) {
+TEST_F(PcTest, Clock) {
     struct Case {
         double time;
         float reading;
@@ -188,7 +188,7 @@ bool isReport(const std::string& line) {
     return true;
 }
 
-TEST_F(PcTest, FatalErrorReportWaitsForAKey) {
+TEST_F(PcTest, Report) {
     pc.typeKey({'q', 0x10});  // typed earlier: emptied away, not taken as the answer
     typeAtWaits({{'k', 0x25}, {'j', 0x24}});
     std::vector<std::string> screenDuringWait;
@@ -221,7 +221,7 @@ TEST_F(PcTest, FatalErrorReportWaitsForAKey) {
     EXPECT_EQ(host.errors[0], screenDuringWait[2]);
 }
 
-TEST_F(PcTest, FatalErrorReportWithRedirectionDoesNotWait) {
+TEST_F(PcTest, ReportRedirected) {
     host.redirected = true;
     typeAtWaits({{'k', 0x25}});
     const int status = run([](Display& d, Console&) { d.setPages(1, 0); });
@@ -235,14 +235,14 @@ TEST_F(PcTest, FatalErrorReportWithRedirectionDoesNotWait) {
     EXPECT_EQ(host.errors[0], row(2));
 }
 
-TEST_F(PcTest, FatalErrorReportEndsWhenTheInputHasEnded) {
+TEST_F(PcTest, ReportInputEnded) {
     const int status = run([](Display&, Console& c) { c.moveCursor(26, 1); });
     EXPECT_EQ(status, 1);
     EXPECT_EQ(keyWaits, 1);
     EXPECT_EQ(row(4), "Hit any key to return to system");
 }
 
-TEST_F(PcTest, FatalErrorReportAtTheBottomScrolls) {
+TEST_F(PcTest, ReportScrolls) {
     host.redirected = true;
     const int status = run([](Display&, Console& c) {
         c.moveCursor(25, 1);
@@ -255,7 +255,7 @@ TEST_F(PcTest, FatalErrorReportAtTheBottomScrolls) {
     EXPECT_EQ(row(25), "");
 }
 
-TEST_F(PcTest, FatalErrorReportOnAGraphicsScreen) {
+TEST_F(PcTest, ReportOnGraphics) {
     std::vector<std::string> screenDuringWait;
     int modeDuringWait = -1;
     typeAtWaits({{' ', 0x39}});
@@ -281,7 +281,7 @@ TEST_F(PcTest, FatalErrorReportOnAGraphicsScreen) {
     EXPECT_TRUE(isReport(host.errors.back())) << host.errors.back();
 }
 
-TEST_F(PcTest, TextOnAGraphicsScreenReachesStandardErrorBeforeAFatalReport) {
+TEST_F(PcTest, GraphicsTextBeforeReport) {
     host.redirected = true;
     const int status = run([](Display& d, Console& c) {
         d.setDisplayMode(12);

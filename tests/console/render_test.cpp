@@ -22,7 +22,7 @@ std::uint32_t rgbAt(const RgbImage& image, int x, int y) {
     return std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
 }
 
-TEST(RenderText, CellsShowTheirGlyphInTheirAttributesColours) {
+TEST(RenderText, Glyphs) {
     Adapter a = adapterIn(0);
     a.cells[0] = {'A', 0x1E};    // yellow on blue
     a.cells[1] = {'A', 0x9E};    // the blink bit changes nothing
@@ -50,7 +50,7 @@ TEST(RenderText, CellsShowTheirGlyphInTheirAttributesColours) {
     EXPECT_EQ(rgbAt(image, 719, 399), 0u);
 }
 
-TEST(RenderText, TheSixteenColoursAndEightBackgrounds) {
+TEST(RenderText, Colours) {
     Adapter a = adapterIn(0);
     for (int i = 0; i < 16; ++i) a.cells[i] = {219, static_cast<std::uint8_t>(i)};                 // full block
     for (int i = 0; i < 16; ++i) a.cells[80 + i] = {' ', static_cast<std::uint8_t>(i << 4 | 15)};  // blank
@@ -62,7 +62,7 @@ TEST(RenderText, TheSixteenColoursAndEightBackgrounds) {
     }
 }
 
-TEST(RenderGraphics, ModesShowTheirEntryColours) {
+TEST(RenderGraphics, EntryColours) {
     struct Case {
         int mode;
         std::uint32_t colours[4];
@@ -89,7 +89,7 @@ TEST(RenderGraphics, ModesShowTheirEntryColours) {
     }
 }
 
-TEST(RenderGraphics, AllSixteenColoursOfThePlanarModes) {
+TEST(RenderGraphics, Planar) {
     Adapter a = adapterIn(12);
     for (int colour = 0; colour < 16; ++colour)
         graphics::fillBox(a, Number(10 * colour), Number(0), Number(10 * colour + 9), Number(9), colour);
@@ -98,7 +98,7 @@ TEST(RenderGraphics, AllSixteenColoursOfThePlanarModes) {
     for (int colour = 0; colour < 16; ++colour) EXPECT_EQ(rgbAt(image, 10 * colour + 5, 5), standard16[colour]);
 }
 
-TEST(RenderGraphics, AChangedPaletteEntryShowsItsNewColour) {
+TEST(RenderGraphics, ChangedPalette) {
     Adapter a = adapterIn(12);
     graphics::fillBox(a, Number(0), Number(0), Number(99), Number(99), 8);
     graphics::fillBox(a, Number(100), Number(0), Number(199), Number(99), 7);
@@ -112,7 +112,7 @@ TEST(RenderGraphics, AChangedPaletteEntryShowsItsNewColour) {
     EXPECT_EQ(rgbAt(after, 150, 50), 0xaaaaaau);  // the others keep theirs
 }
 
-TEST(RenderGraphics, ShowsTheVisiblePageNotTheActiveOne) {
+TEST(RenderGraphics, VisiblePage) {
     Adapter a = adapterIn(9);
     graphics::selectPages(a, 1, 0);
     graphics::fillBox(a, Number(0), Number(0), Number(639), Number(349), 4);

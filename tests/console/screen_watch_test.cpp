@@ -48,7 +48,7 @@ TEST(RenderScreen, ArgbAsRgb) {
     }
 }
 
-TEST(ScreenWatch, OnlyPicturesThatDiffer) {
+TEST(ScreenWatch, Changes) {
     Adapter a;
     graphics::enterMode(a, 12);
     ScreenWatch watch;
@@ -64,7 +64,7 @@ TEST(ScreenWatch, OnlyPicturesThatDiffer) {
     EXPECT_TRUE(watch.changed(a)) << "the same pixels in another colour";
 }
 
-TEST(ScreenWatch, VisiblePageOnly) {
+TEST(ScreenWatch, VisiblePage) {
     Adapter a;
     graphics::enterMode(a, 9);
     ScreenWatch watch;

@@ -106,7 +106,7 @@ TEST_P(PrintTest, AtTheRowEnd) {
     }
 }
 
-TEST_P(PrintTest, AFullRowLeavesTheCursorPastTheEnd) {
+TEST_P(PrintTest, FullRow) {
     Adapter a = adapterIn(GetParam());
     const int n = columnsOf(a);
     text::print(a, pattern(n), false);
@@ -146,7 +146,7 @@ struct BottomCase {
     Place cursor;
 };
 
-TEST_P(PrintTest, AtTheBottomRowTheScreenScrolls) {
+TEST_P(PrintTest, Scrolls) {
     const Adapter shape = adapterIn(GetParam());
     const int n = columnsOf(shape), last = rowsOf(shape);
     const std::string longText = pattern(n + 3);
@@ -178,7 +178,7 @@ TEST_P(PrintTest, AtTheBottomRowTheScreenScrolls) {
     }
 }
 
-TEST_P(PrintTest, NewLineMovesDownAndScrollsAtTheBottom) {
+TEST_P(PrintTest, NewLine) {
     Adapter a = adapterIn(GetParam());
     const int last = rowsOf(a);
     text::moveCursor(a, 3, 7);
@@ -210,7 +210,7 @@ TEST_P(PrintTest, SizeAndCursorErrors) {
 
 // --- the text mode's attributes ---
 
-TEST(TextMode, TextTakesTheCurrentAttribute) {
+TEST(TextMode, Attribute) {
     struct Case {
         int foreground, background;
         std::uint8_t attribute;
@@ -227,7 +227,7 @@ TEST(TextMode, TextTakesTheCurrentAttribute) {
     }
 }
 
-TEST(TextMode, ScrollingBlanksTheBottomRowInTheCurrentAttribute) {
+TEST(TextMode, ScrollAttribute) {
     Adapter a = adapterIn(0);
     text::setTextColor(a, 2, 0);
     text::moveCursor(a, 25, 1);

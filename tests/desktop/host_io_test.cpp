@@ -27,7 +27,7 @@ struct Pipe {
     }
 };
 
-TEST(IsRedirected, PipesAndFilesAreTerminalsAndDevicesAreNot) {
+TEST(IsRedirected, Kinds) {
     Pipe p;
     EXPECT_TRUE(isRedirected(p.fd[0]));
     EXPECT_TRUE(isRedirected(p.fd[1]));
@@ -49,7 +49,7 @@ std::string drain(EmulatedPc& pc) {
     return keys;
 }
 
-TEST(StreamKeys, TypesBytesInOrderWithoutOverfillingTheBuffer) {
+TEST(StreamKeys, Order) {
     Pipe p;
     p.write("0123456789abcdefghij");  // 20 keys for a buffer of 15
     NullHost host;
@@ -62,7 +62,7 @@ TEST(StreamKeys, TypesBytesInOrderWithoutOverfillingTheBuffer) {
     EXPECT_FALSE(keys.ended());
 }
 
-TEST(StreamKeys, EveryByteIsAKeyOfThatCode) {
+TEST(StreamKeys, EveryByte) {
     Pipe p;
     p.write(std::string("\x1b\r\t\0\xff", 5));
     NullHost host;
@@ -76,7 +76,7 @@ TEST(StreamKeys, EveryByteIsAKeyOfThatCode) {
     EXPECT_EQ(pc.readKeyWait(), "\xff");
 }
 
-TEST(StreamKeys, TheEndOfInputEndsAfterTheLastKey) {
+TEST(StreamKeys, EndOfInput) {
     Pipe p;
     p.write("7");
     p.closeWrite();
@@ -90,7 +90,7 @@ TEST(StreamKeys, TheEndOfInputEndsAfterTheLastKey) {
     EXPECT_EQ(drain(pc), "7");
 }
 
-TEST(StreamKeys, WaitsNoLongerThanAskedWhenNothingComes) {
+TEST(StreamKeys, Timeout) {
     Pipe p;
     NullHost host;
     EmulatedPc pc(host);
@@ -99,7 +99,7 @@ TEST(StreamKeys, WaitsNoLongerThanAskedWhenNothingComes) {
     EXPECT_FALSE(pc.hasKey());
 }
 
-TEST(LocalTimeOfDay, IsSecondsSinceLocalMidnight) {
+TEST(LocalTimeOfDay, Seconds) {
     const std::time_t before = std::time(nullptr);
     const double t = localTimeOfDay();
     std::tm local{};

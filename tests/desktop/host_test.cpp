@@ -77,7 +77,7 @@ protected:
     std::optional<EmulatedPc> pc;
 };
 
-TEST_F(DesktopHostTest, CharactersComeFromTextInputAndTheRestFromKeyPresses) {
+TEST_F(DesktopHostTest, Keys) {
     pushText("x");
     pushKey(SDLK_x);  // the press behind the text: no key of its own
     pushText("\xC3\xA9");
@@ -95,7 +95,7 @@ TEST_F(DesktopHostTest, CharactersComeFromTextInputAndTheRestFromKeyPresses) {
     EXPECT_EQ(typedKeys(), std::string("x\xE9\x1b\r\r\t\b\0H\0\x86\0K", 13));
 }
 
-TEST_F(DesktopHostTest, AltEnterIsKeptFromTheProgram) {
+TEST_F(DesktopHostTest, AltEnter) {
     pushKey(SDLK_RETURN, KMOD_LALT);
     pushKey(SDLK_RETURN, KMOD_RALT, 1);
     pushText("7");
@@ -103,7 +103,7 @@ TEST_F(DesktopHostTest, AltEnterIsKeptFromTheProgram) {
     EXPECT_EQ(typedKeys(), "7");
 }
 
-TEST_F(DesktopHostTest, RepeatsCountAndTheBufferHoldsFifteen) {
+TEST_F(DesktopHostTest, Repeats) {
     for (int i = 0; i < 20; ++i) pushKey(SDLK_RIGHT, KMOD_NONE, i > 0);
     ASSERT_TRUE(host->awaitKey(*pc));
     std::string expected;
@@ -111,7 +111,7 @@ TEST_F(DesktopHostTest, RepeatsCountAndTheBufferHoldsFifteen) {
     EXPECT_EQ(typedKeys(), expected);
 }
 
-TEST_F(DesktopHostTest, ClosingTheWindowEndsTheWaits) {
+TEST_F(DesktopHostTest, Close) {
     pushQuit();
     EXPECT_FALSE(host->awaitKey(*pc));  // as the end of input: the program ends with status 0
     try {
@@ -122,13 +122,13 @@ TEST_F(DesktopHostTest, ClosingTheWindowEndsTheWaits) {
     }
 }
 
-TEST_F(DesktopHostTest, ClosingTheWindowDuringTheFatalReportStillFails) {
+TEST_F(DesktopHostTest, CloseDuringReport) {
     pushQuit();
     const int status = runProgram(*pc, *pc, *pc, [](Display& d, Console&) { d.setDisplayMode(5); });
     EXPECT_EQ(status, 1);
 }
 
-TEST_F(DesktopHostTest, TheProgramsWayOfEndingGivesTheExitStatus) {
+TEST_F(DesktopHostTest, ExitStatus) {
     struct Case {
         const char* name;
         void (*program)(Display&, Console&);
@@ -153,7 +153,7 @@ TEST_F(DesktopHostTest, TheProgramsWayOfEndingGivesTheExitStatus) {
     }
 }
 
-TEST_F(DesktopHostTest, TheWindowShowsTheScreenAt4By3) {
+TEST_F(DesktopHostTest, FourByThree) {
     pc->setDisplayMode(2);  // 640 x 200: tall pixels
     pc->setPaletteEntry(1, 15);
     pc->fillBox(0, 0, 319, 99, 1);  // the top left quarter white
@@ -167,7 +167,7 @@ TEST_F(DesktopHostTest, TheWindowShowsTheScreenAt4By3) {
     EXPECT_EQ(surfacePixel(r.x + r.width / 2 - 3, r.y + r.height / 2 + 3), 0u);
 }
 
-TEST_F(DesktopHostTest, RetraceWaitsHandTheWindowsKeysToTheProgram) {
+TEST_F(DesktopHostTest, KeysAtRetrace) {
     pc->setDisplayMode(12);
     pushText("+");
     host->awaitRetrace(*pc);

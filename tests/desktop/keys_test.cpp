@@ -25,7 +25,7 @@ bool typedBySomeKey(Key key, bool numLock) {
     return false;
 }
 
-TEST(PressedKey, EveryNamedKeyButSpace) {
+TEST(PressedKey, NamedKeys) {
     for (const NamedKey& named : namedKeys) {
         if (named.name == "space") continue;  // text input types it
         EXPECT_TRUE(typedBySomeKey(named.key, true)) << named.name;
@@ -33,7 +33,7 @@ TEST(PressedKey, EveryNamedKeyButSpace) {
     EXPECT_FALSE(typedBySomeKey(keyNamed("space"), false));
 }
 
-TEST(PressedKey, KeypadWithoutNumLock) {
+TEST(PressedKey, Keypad) {
     EXPECT_EQ(pressedKey(SDLK_KP_8, false), keyNamed("up"));
     EXPECT_EQ(pressedKey(SDLK_KP_PERIOD, false), keyNamed("del"));
     EXPECT_FALSE(pressedKey(SDLK_KP_8, true)) << "with Num Lock the digit comes as text";
@@ -42,7 +42,7 @@ TEST(PressedKey, KeypadWithoutNumLock) {
 }
 
 // The web page keeps its own table of the PC's keys (web/keys.mjs): it must be this one.
-TEST(PressedKey, TheWebPagesTableIsThePlatforms) {
+TEST(PressedKey, WebTable) {
     std::ifstream file(VANTIMOR_SOURCE_DIR "/web/keys.mjs");
     ASSERT_TRUE(file) << "no web/keys.mjs";
     const std::string js((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

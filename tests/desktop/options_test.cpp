@@ -20,7 +20,7 @@ Outcome commandLine(std::vector<const char*> args) {
     return {line, out.str(), err.str()};
 }
 
-TEST(CommandLine, NoArgumentsRunsTheDemoInTheDefaultWindow) {
+TEST(CommandLine, NoArguments) {
     const Outcome o = commandLine({});
     EXPECT_FALSE(o.line.exitStatus.has_value());
     EXPECT_FALSE(o.line.window.fullscreen);
@@ -28,7 +28,7 @@ TEST(CommandLine, NoArgumentsRunsTheDemoInTheDefaultWindow) {
     EXPECT_EQ(o.line.window.scaling, Scaling::sharp);
 }
 
-TEST(CommandLine, HelpAndVersionAnswerAndEnd) {
+TEST(CommandLine, HelpAndVersion) {
     for (const char* help : {"--help", "-h"}) {
         const Outcome o = commandLine({help});
         EXPECT_EQ(o.line.exitStatus, 0);
@@ -40,7 +40,7 @@ TEST(CommandLine, HelpAndVersionAnswerAndEnd) {
     EXPECT_EQ(v.out, "vantimor 1.2.3\n");
 }
 
-TEST(CommandLine, TakesTheWindowsOptions) {
+TEST(CommandLine, WindowOptions) {
     const Outcome o = commandLine({"--fullscreen", "--window", "800x600", "--scaling", "pixel"});
     ASSERT_FALSE(o.line.exitStatus.has_value()) << o.err;
     EXPECT_TRUE(o.line.window.fullscreen);
@@ -50,7 +50,7 @@ TEST(CommandLine, TakesTheWindowsOptions) {
     EXPECT_EQ(commandLine({"--window=320x240"}).line.window.size, (Size{320, 240}));
 }
 
-TEST(CommandLine, RefusesBadValuesNamingTheOptionAndWhatItTakes) {
+TEST(CommandLine, BadValues) {
     struct Case {
         std::vector<const char*> args;
         const char* says;
@@ -77,7 +77,7 @@ TEST(CommandLine, RefusesBadValuesNamingTheOptionAndWhatItTakes) {
     }
 }
 
-TEST(CommandLine, RefusesArgumentsOfTheDemo) {
+TEST(CommandLine, Arguments) {
     for (const std::vector<const char*>& args :
          {std::vector<const char*>{"7"}, {"--helpme"}, {"--", "7"}, {"--scaling", "pixel", "x"}}) {
         const Outcome o = commandLine(args);

@@ -43,7 +43,7 @@ void outlineBox(Adapter& a, int left, int top, int right, int bottom, int colour
 
 // The worked examples of the dither tiles, each row of the expected picture as
 // eight pixel values in hexadecimal (x mod 8 = 0 first), row y mod R.
-TEST(TileFill, EachLayoutPaintsItsPatternAnchoredAtTheTopLeft) {
+TEST(TileFill, Layouts) {
     struct Case {
         int mode;
         std::string tile;
@@ -100,7 +100,7 @@ TEST(TileFill, EachLayoutPaintsItsPatternAnchoredAtTheTopLeft) {
     }
 }
 
-TEST(TileFill, TilesOfNoBytesTooManyBytesOrRowsAreIllegal) {
+TEST(TileFill, IllegalTiles) {
     struct Case {
         int mode;
         std::size_t length;
@@ -122,7 +122,7 @@ TEST(TileFill, TilesOfNoBytesTooManyBytesOrRowsAreIllegal) {
     }
 }
 
-TEST(FloodFill, DoesNotLeakThroughTheDiagonalGapsOfALine) {
+TEST(FloodFill, DiagonalGaps) {
     Adapter a;
     enterMode(a, 1);
     drawLine(a, 0, 40, 40, 0, 3);  // a staircase of pixels touching only at corners
@@ -135,7 +135,7 @@ TEST(FloodFill, DoesNotLeakThroughTheDiagonalGapsOfALine) {
     }
 }
 
-TEST(FloodFill, SeedsOnTheBorderOrOffTheScreenPaintNothing) {
+TEST(FloodFill, SeedsThatPaintNothing) {
     struct Case {
         double x, y;
     };
@@ -166,7 +166,7 @@ TEST(FloodFill, ColourMayEqualTheBorder) {
             ASSERT_EQ(at(a, x, y), x >= 20 && x <= 60 && y >= 20 && y <= 50 ? 3 : 0) << "(" << x << ", " << y << ")";
 }
 
-TEST(FloodFill, PixelsOfThePaintColourBelongToTheArea) {
+TEST(FloodFill, PaintColour) {
     Adapter a;
     enterMode(a, 7);
     outlineBox(a, 10, 10, 100, 60, 15);
@@ -179,7 +179,7 @@ TEST(FloodFill, PixelsOfThePaintColourBelongToTheArea) {
     EXPECT_EQ(at(a, 101, 30), 0);
 }
 
-TEST(FloodFill, PaintsOnlyTheActivePageInReducedColours) {
+TEST(FloodFill, ActivePage) {
     Adapter a;
     enterMode(a, 8);
     selectPages(a, 1, 0);
@@ -233,7 +233,7 @@ Picture randomPicture(std::mt19937_64& random, int width, int height, double bor
     return p;
 }
 
-TEST(Fills, CoverExactlyTheFourConnectedAreaOfRandomPages) {
+TEST(Fills, RandomPages) {
     std::mt19937_64 random(1234);
     const std::pair<int, int> sizes[] = {{37, 23}, {64, 48}, {320, 200}, {1, 1}, {1, 17}, {29, 1}, {9, 9}};
     for (const auto& [w, h] : sizes) {
@@ -273,7 +273,7 @@ TEST(Fills, CoverExactlyTheFourConnectedAreaOfRandomPages) {
     }
 }
 
-TEST(Fills, ACombOfManySpansIsFilledWhole) {
+TEST(Fills, Comb) {
     // Every other pixel of every other row is border: the area has half a row
     // of spans in every second row.
     Adapter a;
@@ -285,7 +285,7 @@ TEST(Fills, ACombOfManySpansIsFilledWhole) {
         for (int x = 0; x < 640; ++x) ASSERT_EQ(at(a, x, y), (x % 2 && y % 2) ? 15 : 3) << "(" << x << ", " << y << ")";
 }
 
-TEST(Fills, RunningOutOfWorkSpaceIsOutOfMemoryAndLeavesThePageAsItWas) {
+TEST(Fills, OutOfMemory) {
     Adapter a;
     enterMode(a, 1);
     for (int x = 1; x < 320; x += 2) drawLine(a, x, 1, x, 199, 3);  // a comb: 160 spans a row

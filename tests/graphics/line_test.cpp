@@ -88,7 +88,7 @@ void expectSameAsTheLoop(Page& expected, Page& actual, const std::vector<Line>& 
     }
 }
 
-TEST(Bresenham, ClippedLinesAreExactlyThePixelsOfTheLoopOnThePage) {
+TEST(Bresenham, Clipped) {
     std::mt19937_64 random(20240611);
     for (const auto& [w, h] : {std::pair{37, 23}, std::pair{320, 200}, std::pair{1, 1}, std::pair{5, 64}}) {
         SCOPED_TRACE(::testing::Message() << w << " x " << h);
@@ -99,7 +99,7 @@ TEST(Bresenham, ClippedLinesAreExactlyThePixelsOfTheLoopOnThePage) {
     }
 }
 
-TEST(Bresenham, LongLinesFromFarOffTheScreen) {
+TEST(Bresenham, FarOff) {
     std::mt19937_64 random(7);
     Page expected(320, 200), actual(320, 200);
     // Long lines that cross the page, from ends millions of pixels away in every direction.
@@ -116,7 +116,7 @@ TEST(Bresenham, LongLinesFromFarOffTheScreen) {
     expectSameAsTheLoop(expected, actual, lines);
 }
 
-TEST(Bresenham, RealLineAgreesWithTheExactOneUpToTheExactLimit) {
+TEST(Bresenham, ExactLimit) {
     // The far method is exact where the exact one applies; here the loop itself
     // would take too long.
     std::mt19937_64 random(99);
@@ -170,7 +170,7 @@ TEST(Bresenham, FixturesInTheOrderGiven) {
     }
 }
 
-TEST(Lines, DrawLineToStartsAtTheLastPoint) {
+TEST(Lines, LineTo) {
     Adapter a;
     enterMode(a, 1);
     drawLineTo(a, 160, 103, 1);  // from the centre (160, 100)
@@ -251,7 +251,7 @@ TEST(Lines, FarOffTheScreen) {
     }
 }
 
-TEST(Lines, FarOffTheScreenThroughTheWorldWindow) {
+TEST(Lines, FarOffThroughWindow) {
     Adapter a;
     enterMode(a, 12);
     setWindow(a, -2, -2, 2, 2);
@@ -264,7 +264,7 @@ TEST(Lines, FarOffTheScreenThroughTheWorldWindow) {
     EXPECT_EQ(std::count(a.pixels.begin(), a.pixels.end(), 4), 0);
 }
 
-TEST(Boxes, CornersInEitherOrderClippedAndInclusive) {
+TEST(Boxes, Corners) {
     struct Case {
         double x1, y1, x2, y2;
         int left, top, right, bottom;  // the painted box; left > right: nothing
@@ -300,7 +300,7 @@ TEST(Boxes, CornersInEitherOrderClippedAndInclusive) {
     }
 }
 
-TEST(Boxes, PaintTheActivePageInTheReducedColour) {
+TEST(Boxes, ActivePage) {
     Adapter a;
     enterMode(a, 7);
     selectPages(a, 1, 0);

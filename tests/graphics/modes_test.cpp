@@ -34,7 +34,7 @@ Adapter usedAdapter(int mode) {
     return a;
 }
 
-TEST(EnterMode, GraphicsModesStartBlankWithTheirOwnState) {
+TEST(EnterMode, Graphics) {
     for (int mode : graphicsModes) {
         SCOPED_TRACE(mode);
         Adapter a = usedAdapter(12);
@@ -58,7 +58,7 @@ TEST(EnterMode, GraphicsModesStartBlankWithTheirOwnState) {
     }
 }
 
-TEST(EnterMode, TextModeStartsBlankGreyOnBlack) {
+TEST(EnterMode, Text) {
     Adapter a = usedAdapter(7);
     enterMode(a, 0);
     EXPECT_FALSE(a.spec->graphics);
@@ -76,7 +76,7 @@ TEST(EnterMode, TextModeStartsBlankGreyOnBlack) {
     for (int i = 0; i < 16; ++i) EXPECT_EQ(a.palette[i], i);
 }
 
-TEST(EnterMode, AModeTheAdapterLacksIsIllegalAndChangesNothing) {
+TEST(EnterMode, Missing) {
     for (int mode : {3, 4, 5, 6, 10, 13, -1, 256}) {
         SCOPED_TRACE(mode);
         Adapter a = usedAdapter(7);
@@ -92,7 +92,7 @@ TEST(EnterMode, AModeTheAdapterLacksIsIllegalAndChangesNothing) {
     }
 }
 
-TEST(Colours, AreReducedToTheModesRange) {
+TEST(Colours, Reduced) {
     struct Case {
         int mode, colour, reduced;
     };
@@ -146,7 +146,7 @@ TEST(Palette, EntryColoursOfEachMode) {
     }
 }
 
-TEST(Palette, EntryValuesAreInTheKindOfTheModesAdapter) {
+TEST(Palette, EntryValues) {
     Adapter a;
     enterMode(a, 9);
     EXPECT_EQ(a.palette, (std::array<std::int32_t, 16>{0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63}));
@@ -161,7 +161,7 @@ TEST(Palette, EntryValuesAreInTheKindOfTheModesAdapter) {
     EXPECT_EQ(a.palette[3], 15);
 }
 
-TEST(Palette, AChangedEntryShowsItsNewColour) {
+TEST(Palette, Changed) {
     struct Case {
         int mode, attribute;
         std::int32_t colour;
@@ -221,7 +221,7 @@ TEST(Palette, AChangedEntryShowsItsNewColour) {
     }
 }
 
-TEST(Pages, OnlyTheModesPagesCanBeSelected) {
+TEST(Pages, Selectable) {
     struct Case {
         int mode, active, visible;
         bool legal;
@@ -248,7 +248,7 @@ TEST(Pages, OnlyTheModesPagesCanBeSelected) {
     }
 }
 
-TEST(Pages, DrawingAndReadingUseTheActivePage) {
+TEST(Pages, Active) {
     Adapter a;
     enterMode(a, 8);
     selectPages(a, 1, 0);
@@ -260,7 +260,7 @@ TEST(Pages, DrawingAndReadingUseTheActivePage) {
     EXPECT_EQ(pixelAt(a, 10, 20), 0);
 }
 
-TEST(Clear, GraphicsClearsOnlyTheActivePageAndKeepsTheWindow) {
+TEST(Clear, Graphics) {
     Adapter a;
     enterMode(a, 9);
     std::fill(a.pixels.begin(), a.pixels.end(), std::uint8_t{6});
@@ -283,7 +283,7 @@ TEST(Clear, GraphicsClearsOnlyTheActivePageAndKeepsTheWindow) {
     EXPECT_EQ(a.visiblePage, 0);
 }
 
-TEST(Clear, TextBlanksEveryCellInTheCurrentTextColours) {
+TEST(Clear, Text) {
     Adapter a;
     enterMode(a, 0);
     a.cells[5] = TextCell{'A', 0x07};

@@ -8,7 +8,7 @@ namespace {
 constexpr double period70 = 1.0 / 70.086;
 constexpr double period60 = 1.0 / 59.94;
 
-TEST(RetraceSchedule, DeadlinesFollowAGridFromTheFirstWait) {
+TEST(RetraceSchedule, Grid) {
     RetraceSchedule s;
     const double start = 100.0;
     EXPECT_DOUBLE_EQ(nextRetrace(s, start, period70), start + period70);
@@ -18,7 +18,7 @@ TEST(RetraceSchedule, DeadlinesFollowAGridFromTheFirstWait) {
     EXPECT_DOUBLE_EQ(nextRetrace(s, start + 3 * period70, period70), start + 4 * period70);
 }
 
-TEST(RetraceSchedule, ALateWaitWithinAFrameReturnsAtOnceAndCatchesUp) {
+TEST(RetraceSchedule, LateWithinAFrame) {
     RetraceSchedule s;
     nextRetrace(s, 0.0, period70);  // deadline 1 period
     // The program overran: it waits again half a period after the next deadline.
@@ -27,7 +27,7 @@ TEST(RetraceSchedule, ALateWaitWithinAFrameReturnsAtOnceAndCatchesUp) {
     EXPECT_DOUBLE_EQ(nextRetrace(s, late + 0.0001, period70), 3 * period70);  // back on the grid
 }
 
-TEST(RetraceSchedule, MoreThanAFrameLateRestartsInsteadOfBursting) {
+TEST(RetraceSchedule, LateByMore) {
     RetraceSchedule s;
     nextRetrace(s, 0.0, period70);
     nextRetrace(s, period70, period70);  // deadline 2 periods
@@ -38,7 +38,7 @@ TEST(RetraceSchedule, MoreThanAFrameLateRestartsInsteadOfBursting) {
     EXPECT_DOUBLE_EQ(nextRetrace(s, stalled + period70 + 0.002, period70), stalled + 2 * period70);
 }
 
-TEST(RetraceSchedule, ANewModeRateStartsANewGrid) {
+TEST(RetraceSchedule, NewRate) {
     RetraceSchedule s;
     nextRetrace(s, 0.0, period70);
     nextRetrace(s, period70, period70);
@@ -49,7 +49,7 @@ TEST(RetraceSchedule, ANewModeRateStartsANewGrid) {
 
 // A host that wakes up to 3 ms late at every deadline and then takes up to
 // 6 ms to draw still sees retraces at exactly the mode's rate on average.
-TEST(RetraceSchedule, SleepingLateDoesNotSlowTheRate) {
+TEST(RetraceSchedule, SleepingLate) {
     for (const double period : {period70, period60}) {
         RetraceSchedule s;
         double now = 5.0, first = 0, last = 0;

@@ -19,7 +19,7 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 Number real(double v) { return Number::real(v); }
 
-TEST(Window, HalfwayPixelsRoundToEven) {
+TEST(Window, Halfway) {
     struct Case {
         int mode;
         double x1, y1, x2, y2;  // window
@@ -59,7 +59,7 @@ TEST(Window, HalfwayPixelsRoundToEven) {
     }
 }
 
-TEST(Window, WithoutItCoordinatesArePixelsRoundedToEven) {
+TEST(Window, NoWindow) {
     Adapter a;
     enterMode(a, 1);
     const std::pair<double, double> cases[] = {{2.5, 2}, {3.5, 4}, {-0.5, 0}, {0.49, 0}, {318.7, 319}, {7, 7}};
@@ -73,7 +73,7 @@ TEST(Window, WithoutItCoordinatesArePixelsRoundedToEven) {
     EXPECT_EQ(pixelAt(a, 0, 0), 2);
 }
 
-TEST(Window, DegenerateCornersAreIllegalAndKeepTheOldWindow) {
+TEST(Window, Degenerate) {
     const double corners[][4] = {
         {1, 0, 1, 5}, {0, 1, 5, 1}, {3, 3, 3, 3}, {nan, 0, 1, 1}, {0, nan, 1, 1}, {0, 0, nan, 1}, {0, 0, 1, nan},
     };
@@ -90,7 +90,7 @@ TEST(Window, DegenerateCornersAreIllegalAndKeepTheOldWindow) {
     }
 }
 
-TEST(Window, KeptByPagesAndClearingForgottenByModeEntry) {
+TEST(Window, Lifetime) {
     Adapter a;
     enterMode(a, 7);
     setWindow(a, -2, -2, 2, 2);
@@ -102,7 +102,7 @@ TEST(Window, KeptByPagesAndClearingForgottenByModeEntry) {
     EXPECT_EQ(toPixel(a, -2, -2).x, -2);
 }
 
-TEST(Window, WildCoordinatesLandOffTheScreen) {
+TEST(Window, Wild) {
     struct Case {
         double x, y;
     };
@@ -122,7 +122,7 @@ TEST(Window, WildCoordinatesLandOffTheScreen) {
     EXPECT_EQ(toPixel(a, real(-1e300), real(0)).x, -inf);
 }
 
-TEST(Pixels, ReadingOffTheScreenGivesMinusOneAndKeepsTheLastPoint) {
+TEST(Pixels, OffScreen) {
     Adapter a;
     enterMode(a, 2);
     a.lastPoint = {4, 5};

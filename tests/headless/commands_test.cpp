@@ -38,7 +38,7 @@ Outcome run(const std::string& keys, RunArguments arguments = {}) {
     return o;
 }
 
-TEST(RunCommand, TheMenuIsTracedAndTheQuitKeyEndsTheRun) {
+TEST(RunCommand, QuitKey) {
     const Outcome o = run("0.5 x\n1 0\n");
     EXPECT_EQ(o.status, 0) << o.errors;
     const std::vector<std::string> l = o.lines();
@@ -50,7 +50,7 @@ TEST(RunCommand, TheMenuIsTracedAndTheQuitKeyEndsTheRun) {
     EXPECT_EQ(l.back(), R"({"exit":0})");
 }
 
-TEST(RunCommand, WithoutKeysTheInputEndsAtTheMenusWait) {
+TEST(RunCommand, NoKeys) {
     const Outcome o = run("");
     EXPECT_EQ(o.status, 0);
     const std::vector<std::string> l = o.lines();
@@ -59,7 +59,7 @@ TEST(RunCommand, WithoutKeysTheInputEndsAtTheMenusWait) {
     EXPECT_EQ(l.back(), R"({"exit":0})");
 }
 
-TEST(RunCommand, StopsPastUntilAsIfStoppedThere) {
+TEST(RunCommand, Until) {
     testing::TemporaryFolder folder;
     RunArguments arguments;
     arguments.until = "0.5";
@@ -104,7 +104,7 @@ std::string cellsDiffering(const testing::PngPicture& picture, const std::vector
     return differing;
 }
 
-TEST(RunCommand, TheMenusCaptureHasItsLinesInTheirCells) {
+TEST(RunCommand, MenuCapture) {
     testing::TemporaryFolder folder;
     RunArguments arguments;
     arguments.frames = (folder.path() / "frames").string();
@@ -129,7 +129,7 @@ TEST(RunCommand, TheMenusCaptureHasItsLinesInTheirCells) {
     EXPECT_EQ(cellsDiffering(menu, screen), "");
 }
 
-TEST(RunCommand, RunsOnOneSecondPastTheLastKey) {
+TEST(RunCommand, DefaultUntil) {
     const Outcome o = run("0.25 3\n");
     EXPECT_EQ(o.status, 0);
     double lastReading = -1;
@@ -140,7 +140,7 @@ TEST(RunCommand, RunsOnOneSecondPastTheLastKey) {
     EXPECT_LE(lastReading, 1.26);
 }
 
-TEST(RunCommand, StartsAtTheGivenTimeOfDay) {
+TEST(RunCommand, Start) {
     RunArguments arguments;
     arguments.start = "43200.5";
     const Outcome o = run("0 1\n", arguments);
@@ -157,7 +157,7 @@ struct UsageCase {
 
 class RunUsage : public ::testing::TestWithParam<UsageCase> {};
 
-TEST_P(RunUsage, IsRefusedBeforeAnythingRuns) {
+TEST_P(RunUsage, Refused) {
     const UsageCase& c = GetParam();
     RunArguments arguments;
     arguments.start = c.start;
@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"", "0", "1000000000.001", "at most 1000000000"},
                       UsageCase{"99999999999999999999 7\n", "0", "", "standard input:1: TIME"}));
 
-TEST(RunCommand, OutputsThatCannotBeMadeAreUsageErrors) {
+TEST(RunCommand, BadOutputs) {
     testing::TemporaryFolder folder;
     std::ofstream(folder.path() / "file") << "x";
     RunArguments badTrace;
@@ -191,7 +191,7 @@ TEST(RunCommand, OutputsThatCannotBeMadeAreUsageErrors) {
     EXPECT_EQ(o.out, "");
 }
 
-TEST(RunCommand, AWriteErrorDuringTheRunEndsItWithStatus1) {
+TEST(RunCommand, WriteError) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     RunArguments arguments;
     arguments.trace = "/dev/full";
@@ -201,7 +201,7 @@ TEST(RunCommand, AWriteErrorDuringTheRunEndsItWithStatus1) {
     EXPECT_NE(o.errors.find("cannot write the trace"), std::string::npos) << o.errors;
 }
 
-TEST(ReplayCommand, AMissingFileIsAUsageError) {
+TEST(ReplayCommand, MissingFile) {
     std::istringstream in;
     std::ostringstream out, err;
     ReplayArguments arguments;

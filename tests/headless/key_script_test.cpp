@@ -54,7 +54,7 @@ struct BadScript {
 
 class KeyScriptBadLine : public ::testing::TestWithParam<BadScript> {};
 
-TEST_P(KeyScriptBadLine, IsRefusedWithItsLineNumber) {
+TEST_P(KeyScriptBadLine, Refused) {
     const BadScript& c = GetParam();
     try {
         parseKeyScript(c.script);
@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadScript{"0 a # typed at once\n", 1, "unexpected '#'"},
                       BadScript{"# first\n  \n1 a\n2 b\n2 c\n1.5 d\n", 6, "before the previous"}));
 
-TEST(KeyScript, SkipsBlankAndCommentLinesAndKeepsTheOrderOfEqualTimes) {
+TEST(KeyScript, BlanksCommentsAndOrder) {
     const std::vector<ScriptedKey> keys =
         parseKeyScript("# the menu\n\n   \n\t# indented comment\n0.5 x\r\n0.5 X\n0.5 3\n9 0");
     ASSERT_EQ(keys.size(), 4u);
@@ -105,7 +105,7 @@ TEST(KeyScript, EmptyScriptHasNoKeys) {
     EXPECT_TRUE(parseKeyScript("\n# nothing\n\n").empty());
 }
 
-TEST(KeyScript, EveryPrintableCharacterIsItsOwnKey) {
+TEST(KeyScript, Printables) {
     for (int c = 33; c <= 126; ++c) {
         const std::optional<Key> key = parseKeyName(std::string(1, static_cast<char>(c)));
         ASSERT_TRUE(key) << c;

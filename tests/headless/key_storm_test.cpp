@@ -119,7 +119,7 @@ int readsBetween(const std::vector<KeyWatch::Read>& reads, double from, double t
     return n;
 }
 
-TEST(KeyStorm, KeysAreReadOneAFrameInOrderAndAFullBufferDropsTheRest) {
+TEST(KeyStorm, OneAFrame) {
     const std::vector<Phase> phases = {
         {0.5, 0.5, 15},    // exactly a buffer's worth at once: none lost
         {1.0, 1.0, 20},    // five too many at once
@@ -149,7 +149,7 @@ TEST(KeyStorm, KeysAreReadOneAFrameInOrderAndAFullBufferDropsTheRest) {
     EXPECT_NEAR(stormReads, 1.0 / frame + 15, 2);
 }
 
-TEST(KeyStorm, KeysTypedWithTheModeKeyReachTheAnimationInOrder) {
+TEST(KeyStorm, WithTheModeKey) {
     // The mode key and fourteen more at once: the menu takes the mode key, the
     // animation the rest, in order.
     std::string script = "0.1 7\n";

@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{R"({"op":"tileFill","args":[0,0,"0x01",1]})", "pairs of hexadecimal digits"},
         BadLine{R"({"op":"tileFill","args":[0,0,1,1]})", "must be a hexadecimal string"}));
 
-TEST(ReplayLine, NumbersKeepTheirKind) {
+TEST(ReplayLine, NumberKinds) {
     const auto call = parseReplayLine(
         R"({"op":"setWorldWindow","args":[-1,2.0,-0.0,1e300],"result":"ignored"})", 1);
     ASSERT_TRUE(call);
@@ -90,14 +90,14 @@ TEST(ReplayLine, NumbersKeepTheirKind) {
     EXPECT_TRUE(exact->numbers[0].integer);
 }
 
-TEST(ReplayLine, IntegersAtTheLimitsOf32Bits) {
+TEST(ReplayLine, IntegerLimits) {
     const auto call = parseReplayLine(R"({"op":"setPaletteEntry","args":[-2147483648,2147483647]})", 1);
     ASSERT_TRUE(call);
     EXPECT_EQ(call->numbers[0].value, -2147483648.0);
     EXPECT_EQ(call->numbers[1].value, 2147483647.0);
 }
 
-TEST(ReplayLine, TextsAndTilesBecomeBytes) {
+TEST(ReplayLine, Bytes) {
     const auto text = parseReplayLine(R"({"op":"printLine","args":["\u0000A\u00ff\u001b"]})", 1);
     ASSERT_TRUE(text);
     EXPECT_EQ(text->bytes, std::string("\0A\xff\x1b", 4));
@@ -110,7 +110,7 @@ TEST(ReplayLine, TextsAndTilesBecomeBytes) {
     EXPECT_TRUE(empty->bytes.empty());
 }
 
-TEST(ReplayLine, TheTracesOwnLinesAndBlankLinesAreSkipped) {
+TEST(ReplayLine, Skipped) {
     EXPECT_FALSE(parseReplayLine("", 1));
     EXPECT_FALSE(parseReplayLine("  \t\r", 1));
     EXPECT_FALSE(parseReplayLine(R"({"capture":"000001.png"})", 1));
@@ -119,7 +119,7 @@ TEST(ReplayLine, TheTracesOwnLinesAndBlankLinesAreSkipped) {
     EXPECT_TRUE(parseReplayLine(R"(  {"op":"clearScreen","args":[]}  )", 1));
 }
 
-TEST(ReplayFile, NamesTheFirstBadLineCountingEveryLine) {
+TEST(ReplayFile, FirstBadLine) {
     std::istringstream in("\n{\"capture\":\"000001.png\"}\n{\"op\":\"clearScreen\"}\n"
                           "{\"op\":\"setPixel\",\"args\":[0,0]}\n{\"op\":\"fly\"}\n");
     try {
@@ -156,7 +156,7 @@ TEST(ReplayRun, ARefusedLineRunsNothing) {
     EXPECT_NE(r.errors.find("standard input:2: unknown operation"), std::string::npos) << r.errors;
 }
 
-TEST(ReplayRun, EndsNormallyAfterTheLastLine) {
+TEST(ReplayRun, NormalEnd) {
     const Replayed r = replayText("{\"op\":\"setDisplayMode\",\"args\":[1]}\n"
                                   "{\"op\":\"setPixel\",\"args\":[1,1,2]}\n"
                                   "{\"op\":\"readPixel\",\"args\":[1,1],\"result\":99}\n");
@@ -202,7 +202,7 @@ struct FaultCase {
 
 class ReplayFault : public ::testing::TestWithParam<FaultCase> {};
 
-TEST_P(ReplayFault, IsThePcsOwnIllegalFunctionCall) {
+TEST_P(ReplayFault, Report) {
     const Replayed r = replayText(GetParam().lines);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.trace.find("{\"fatal\":\"Illegal function call\"}\n{\"exit\":1}\n"), std::string::npos)
@@ -232,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Coordinates far off the screen, in pixels and through a world window, in
 // every operation that takes them: clipped or refused, never a crash.
-TEST(ReplayRun, HostileCoordinatesAreHandled) {
+TEST(ReplayRun, HostileCoordinates) {
     const char* values[] = {"1e30", "-1e30", "1e300", "-1e300", "2147483648", "-9007199254740992",
                             "5e-324"};
     for (const char* window : {"", "{\"op\":\"setWorldWindow\",\"args\":[-1,-1,1,1]}\n",

@@ -32,7 +32,7 @@ struct Machine {
     EmulatedPc pc;
 };
 
-TEST(VirtualClock, EachRetraceAdvancesOneRefreshPeriodOfTheCurrentMode) {
+TEST(VirtualClock, RefreshPeriod) {
     Machine m({100});
     m.pc.waitVerticalRetrace();
     m.pc.waitVerticalRetrace();
@@ -53,7 +53,7 @@ TEST(VirtualClock, DrawingTakesNoTime) {
     EXPECT_EQ(m.host.time, 5.0);
 }
 
-TEST(VirtualClock, StopsAtTheFirstRetracePastUntilWithoutRestoringTheScreen) {
+TEST(VirtualClock, Until) {
     Machine m({10, 0.05});
     m.pc.setDisplayMode(1);
     int returned = 0;
@@ -66,7 +66,7 @@ TEST(VirtualClock, StopsAtTheFirstRetracePastUntilWithoutRestoringTheScreen) {
     EXPECT_EQ(m.pc.adapter().spec->mode, 1);
 }
 
-TEST(VirtualClock, TimeOfDayWrapsAtMidnight) {
+TEST(VirtualClock, Midnight) {
     Machine m({86399.99});
     EXPECT_DOUBLE_EQ(m.host.timeOfDay(), 86399.99);
     m.pc.waitVerticalRetrace();
@@ -74,21 +74,21 @@ TEST(VirtualClock, TimeOfDayWrapsAtMidnight) {
     EXPECT_EQ(m.pc.secondsSinceMidnight(), 0.0f);
 }
 
-TEST(VirtualClock, SecondsSinceMidnightReadsThePcClockAtTheVirtualTime) {
+TEST(VirtualClock, Reading) {
     Machine m({0.06});
     EXPECT_EQ(m.pc.secondsSinceMidnight(), 0.05f);  // one tick
     Machine later({3600.5});
     EXPECT_EQ(later.pc.secondsSinceMidnight(), 3600.46f);  // tick 65552
 }
 
-TEST(ScriptedKeys, KeysAtTimeZeroAreTypedBeforeTheStart) {
+TEST(ScriptedKeys, AtZero) {
     Machine m({1000}, {key(0, 'a'), key(0, 'b'), key(0.01, 'c')});
     EXPECT_EQ(m.pc.readKeyNow(), "a");
     EXPECT_EQ(m.pc.readKeyNow(), "b");
     EXPECT_EQ(m.pc.readKeyNow(), "");
 }
 
-TEST(ScriptedKeys, AreTypedAtTheFirstRetraceThatReachesTheirTime) {
+TEST(ScriptedKeys, AtTheirTime) {
     Machine m({50}, {key(0.03, 'a'), key(0.03, 'b'), key(0.2, 'c')});
     m.pc.waitVerticalRetrace();
     m.pc.waitVerticalRetrace();  // 0.0285 s
@@ -99,7 +99,7 @@ TEST(ScriptedKeys, AreTypedAtTheFirstRetraceThatReachesTheirTime) {
     EXPECT_EQ(m.pc.readKeyNow(), "");
 }
 
-TEST(ScriptedKeys, AWaitJumpsToTheNextKeyAndNeverBack) {
+TEST(ScriptedKeys, WaitJumps) {
     Machine m({7}, {key(2.5, 'a'), key(2.5, 'b'), key(3, 'c')});
     EXPECT_EQ(m.pc.readKeyWait(), "a");
     EXPECT_EQ(m.host.time, 9.5);
@@ -112,7 +112,7 @@ TEST(ScriptedKeys, AWaitJumpsToTheNextKeyAndNeverBack) {
     EXPECT_TRUE(m.host.keys.empty());
 }
 
-TEST(ScriptedKeys, TheInputEndsWhenNoKeyIsLeft) {
+TEST(ScriptedKeys, InputEnds) {
     Machine m({0}, {key(1, 'a')});
     EXPECT_EQ(m.pc.readKeyWait(), "a");
     m.pc.setDisplayMode(12);
@@ -134,13 +134,13 @@ TEST(ScriptedKeys, AFullBufferDropsTheRest) {
     EXPECT_TRUE(m.host.keys.empty());
 }
 
-TEST(ScriptedKeys, ExtendedKeysReadAsCodeZero) {
+TEST(ScriptedKeys, Extended) {
     Machine m({0}, {{0, Key{0, 72}}, {0, Key{0, 134}}});
     EXPECT_EQ(m.pc.readKeyNow(), std::string("\0H", 2));
     EXPECT_EQ(m.pc.readKeyWait(), std::string(1, '\0'));
 }
 
-TEST(ScriptedKeys, TheFatalReportsWaitTakesTheNextKey) {
+TEST(ScriptedKeys, FatalReport) {
     Machine m({0}, {key(4, 'q')});
     const int status = runProgram(m.pc, m.pc, m.pc, [](Display& d, Console&) { d.setPages(0, 5); });
     EXPECT_EQ(status, 1);
@@ -148,7 +148,7 @@ TEST(ScriptedKeys, TheFatalReportsWaitTakesTheNextKey) {
     EXPECT_NE(m.errors.str().find("Illegal function call"), std::string::npos);
 }
 
-TEST(Captures, OneAtEveryRetraceAndEveryWaitForAKey) {
+TEST(Captures, WhenTaken) {
     testing::TemporaryFolder folder;
     FrameWriter frames(folder.path() / "new" / "deeper");
     std::vector<std::string> names;
@@ -174,14 +174,14 @@ TEST(Captures, OneAtEveryRetraceAndEveryWaitForAKey) {
     EXPECT_EQ(testing::pixelAt(cga, 10, 10), 0x000000u);
 }
 
-TEST(Captures, AFolderThatCannotBeMadeIsRefused) {
+TEST(Captures, BadFolder) {
     testing::TemporaryFolder folder;
     std::ofstream(folder.path() / "file") << "x";
     EXPECT_THROW(FrameWriter(folder.path() / "file"), OutputError);
     EXPECT_THROW(FrameWriter(folder.path() / "file" / "below"), OutputError);
 }
 
-TEST(Captures, AFileThatCannotBeWrittenIsAnOutputError) {
+TEST(Captures, BadFile) {
     testing::TemporaryFolder folder;
     FrameWriter frames(folder.path());
     std::filesystem::create_directory(folder.path() / "000001.png");  // in the way

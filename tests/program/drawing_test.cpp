@@ -47,7 +47,7 @@ struct FaceCase {
     std::string calls;
 };
 
-TEST(DrawFace, StyleLevelAndColourDecideTheCalls) {
+TEST(DrawFace, Styles) {
     const FaceCase cases[] = {
         {16, 0, 0, 63, "drawLine:9 drawLineTo:9 drawLineTo:9 drawLineTo:9"},
         {16, 0, 0, 0, "drawLine:9 drawLineTo:9 drawLineTo:9 drawLineTo:9"},
@@ -75,7 +75,7 @@ TEST(DrawFace, StyleLevelAndColourDecideTheCalls) {
     }
 }
 
-TEST(DrawFace, ExactCallsOfADitheredFace) {
+TEST(DrawFace, DitheredCalls) {
     DrawingFixture f(16, 2);
     drawFace(f.platform, f.state, 0, 31);
     const std::string a = "-1.0322580337524414", b = "1.0322580337524414";
@@ -94,7 +94,7 @@ TEST(DrawFace, ExactCallsOfADitheredFace) {
                           }));
 }
 
-TEST(DrawFace, SeedIsTheMeanOfTheCorners) {
+TEST(DrawFace, Seed) {
     DrawingFixture f(16, 1);
     VertexFrame& v = f.state.animation.vertexFrame;
     v[0].sx = 0.1f, v[1].sx = 0.2f, v[2].sx = 0.3f, v[3].sx = 0.7f;
@@ -107,7 +107,7 @@ TEST(DrawFace, SeedIsTheMeanOfTheCorners) {
     EXPECT_NE(static_cast<float>(sumY / 4.0L), 0.0f) << "the sum keeps extended precision";
 }
 
-TEST(DrawFace, LeakGuardStopsWithAFoundFault) {
+TEST(DrawFace, LeakGuard) {
     DrawingFixture f(16, 2);
     f.state.animation.pitchAngle = 1.5f;
     f.pc.pixelReads = {7};
@@ -117,7 +117,7 @@ TEST(DrawFace, LeakGuardStopsWithAFoundFault) {
                                               "endProgram()"}));
 }
 
-TEST(DrawFace, BoxGrowsOnlyOnASinglePage) {
+TEST(DrawFace, DirtyBox) {
     for (const bool paged : {false, true}) {
         DrawingFixture f(16, 1, paged);
         drawFace(f.platform, f.state, 0, 63);

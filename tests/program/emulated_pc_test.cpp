@@ -19,7 +19,7 @@ std::string textRow(const Adapter& a, int row) {
     return s.substr(0, s.find_last_not_of(' ') + 1);
 }
 
-TEST(OnTheEmulatedPc, MenuScreenAfterTheAspectCycle) {
+TEST(OnTheEmulatedPc, MenuScreen) {
     NullHost host;
     for (const char key : {'x', 'X', 'x', '8'}) host.typeAt(0, Key{static_cast<std::uint8_t>(key), 0});  // to "OFF"
     EmulatedPc pc(host);
@@ -35,7 +35,7 @@ TEST(OnTheEmulatedPc, MenuScreenAfterTheAspectCycle) {
     EXPECT_EQ(textRow(a, 12), "");
 }
 
-TEST(OnTheEmulatedPc, ModeTwelveShowsTheCubeAtTheCentreOverManyPoses) {
+TEST(OnTheEmulatedPc, ModeTwelveManyPoses) {
     NullHost host;
     host.time = 3600.0;
     host.typeAt(3600.0, Key{'7', 0});

@@ -29,7 +29,7 @@ AnimationState poseAfter(float start, float now) {
     return a;
 }
 
-TEST(SceneTables, ThresholdsArePermutationAndFacesWindInwards) {
+TEST(SceneTables, Invariants) {
     const SceneTables tables = loadSceneTables();
     std::array<int, 64> seen{};
     for (const auto t : tables.thresholdMatrix) ++seen.at(static_cast<std::size_t>(t));
@@ -48,7 +48,7 @@ TEST(SceneTables, ThresholdsArePermutationAndFacesWindInwards) {
     }
 }
 
-TEST(Projection, UnturnedPoseKeepsModelCoordinates) {
+TEST(Projection, Unturned) {
     const AnimationState a = poseAfter(100.0f, 100.0f);
     EXPECT_EQ(a.pitchAngle, 0.0f);
     EXPECT_EQ(a.yawAngle, 0.0f);
@@ -94,7 +94,7 @@ TEST(Projection, TurnDirections) {
     }
 }
 
-TEST(Projection, ReadingsOfOneClockStepGiveTheSameFrame) {
+TEST(Projection, ClockStep) {
     const AnimationState a = poseAfter(10.0f, 12.75f);
     const AnimationState b = poseAfter(10.0f, 12.75f);
     for (std::size_t k = 0; k < 8; ++k) {
@@ -103,7 +103,7 @@ TEST(Projection, ReadingsOfOneClockStepGiveTheSameFrame) {
     }
 }
 
-TEST(Projection, PastMidnightTheAnglesTurnNegative) {
+TEST(Projection, PastMidnight) {
     const AnimationState a = poseAfter(86399.95f, 0.05f);
     EXPECT_EQ(a.pitchAngle, static_cast<float>((0.05L - static_cast<long double>(86399.95f)) * 0.5L));
     EXPECT_LT(a.pitchAngle, -43199.0f);
@@ -138,7 +138,7 @@ TEST(ViewWindow, SetFromZoomAndAspect) {
     }
 }
 
-TEST(ViewWindow, UnchangedZoomDoesNothing) {
+TEST(ViewWindow, UnchangedZoom) {
     FakePc pc;
     AnimationState a;
     a.lastZoom = 64;
@@ -194,7 +194,7 @@ TEST(FaceOrder, UnturnedNormals) {
     }
 }
 
-TEST(FaceOrder, EqualSumsAreNeverExchanged) {
+TEST(FaceOrder, EqualSums) {
     VertexFrame frame{};  // every rz 0: all sums equal
     EXPECT_EQ(sortFaces(builtInCubeFaces, frame), (DrawOrder{0, 1, 2, 3, 4, 5}));
 }

@@ -35,7 +35,7 @@ std::vector<std::string> plus(std::vector<std::string> a, const std::vector<std:
     return a;
 }
 
-TEST(Menu, ScreenThenAspectLineThenKey) {
+TEST(Menu, Screen) {
     ProgramFixture f;
     f.pc.waitKeys = {"7"};
     runMenu(f.platform, f.state);
@@ -43,30 +43,21 @@ TEST(Menu, ScreenThenAspectLineThenKey) {
     EXPECT_EQ(aspectLine(1).size(), 34u);
 }
 
-struct ChoiceCase {
-    Text key;
-    std::int16_t modeNumber, displayLines;
-    bool paged;
-};
-
-TEST(Menu, ModeKeysFillTheModeFields) {
-    const ChoiceCase cases[] = {
-        {"1", 1, 400, false}, {"2", 2, 400, false}, {"3", 7, 400, true},  {"4", 8, 400, true},
-        {"5", 9, 350, true},  {"6", 11, 480, false}, {"7", 12, 480, false},
-    };
-    for (const ChoiceCase& c : cases) {
+// Each row of the table is what its key chooses; a paged mode before leaves nothing behind.
+TEST(Menu, ModeKeys) {
+    for (const ModeChoice& choice : ModeTable) {
         ProgramFixture f;
-        f.state.mode.paged = true;  // left from an earlier paged mode
-        f.pc.waitKeys = {c.key};
+        f.state.mode.paged = true;
+        f.pc.waitKeys = {Text(choice.key)};
         runMenu(f.platform, f.state);
-        EXPECT_EQ(f.state.mode.modeNumber, c.modeNumber) << c.key;
-        EXPECT_EQ(f.state.mode.displayLines, c.displayLines) << c.key;
-        EXPECT_EQ(f.state.mode.paged, c.paged) << c.key;
+        EXPECT_EQ(f.state.mode.modeNumber, choice.modeNumber) << choice.key;
+        EXPECT_EQ(f.state.mode.displayLines, choice.displayLines) << choice.key;
+        EXPECT_EQ(f.state.mode.paged, choice.paged) << choice.key;
         EXPECT_TRUE(f.state.pendingKey.empty());
     }
 }
 
-TEST(Menu, AspectKeyCyclesTheNames) {
+TEST(Menu, AspectKey) {
     ProgramFixture f;
     f.pc.waitKeys = {"x", "X", "x", "X", "X", "1"};
     runMenu(f.platform, f.state);
@@ -78,7 +69,7 @@ TEST(Menu, AspectKeyCyclesTheNames) {
     EXPECT_EQ(f.state.settings.aspectSetting, 2);
 }
 
-TEST(Menu, OtherKeysOnlyRedrawTheAspectLine) {
+TEST(Menu, OtherKeys) {
     for (const Text& key : {Text("8"), Text("9"), Text("a"), Text("\r"), Text(" "), Text(1, '\0'), Text("x0")}) {
         ProgramFixture f;
         f.pc.waitKeys = {key, "1"};
@@ -92,7 +83,7 @@ TEST(Menu, OtherKeysOnlyRedrawTheAspectLine) {
     }
 }
 
-TEST(Menu, QuitKeysEndTheProgram) {
+TEST(Menu, QuitKeys) {
     for (const Text& key : {Text("0"), esc}) {
         ProgramFixture f;
         f.pc.waitKeys = {key};
@@ -102,7 +93,7 @@ TEST(Menu, QuitKeysEndTheProgram) {
     }
 }
 
-TEST(Menu, PendingKeyIsTakenWithoutWaiting) {
+TEST(Menu, PendingKey) {
     ProgramFixture f;
     f.state.pendingKey = "3";
     runMenu(f.platform, f.state);

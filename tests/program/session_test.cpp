@@ -31,7 +31,7 @@ std::size_t countIn(const std::vector<std::string>& calls, const std::string& op
     return n;
 }
 
-TEST(Session, UnturnedFirstFrameInModeTwelve) {
+TEST(Session, UnturnedFirstFrame) {
     FakePc pc;
     pc.clock = {500.0f};
     pc.waitKeys = {"7"};
@@ -52,7 +52,7 @@ TEST(Session, UnturnedFirstFrameInModeTwelve) {
                                  "readKeyNow()"}));
 }
 
-TEST(Session, TurnedFrameDrawsTheVisibleFacesFarthestFirst) {
+TEST(Session, FarthestFirst) {
     FakePc pc;
     pc.clock = {40.0f, 42.0f};
     pc.waitKeys = {"7"};
@@ -82,7 +82,7 @@ struct HandoverCase {
     std::string lastCall;
 };
 
-TEST(Session, KeyThatEndsTheAnimationGoesToTheMenu) {
+TEST(Session, Handover) {
     const std::vector<std::string> toMenu = {"setDisplayMode(0)", "setDisplayMode(12)", "setDisplayMode(0)"};
     auto then = [&](const char* mode) {
         std::vector<std::string> m = toMenu;
@@ -114,7 +114,7 @@ TEST(Session, KeyThatEndsTheAnimationGoesToTheMenu) {
     }
 }
 
-TEST(Session, IgnoredKeysKeepTheCubeTurning) {
+TEST(Session, IgnoredKeys) {
     FakePc pc;
     pc.waitKeys = {"7"};
     pc.nowKeys = {arrowUp, keyText(keyNamed("f1")), "x", "a", Text(1, '\0'), "/", ":", ""};
@@ -169,7 +169,7 @@ TEST(Session, FillKeysCycleTheStyle) {
     }
 }
 
-TEST(Session, SinglePageErasesTheLastPictureBox) {
+TEST(Session, SinglePageErase) {
     FakePc pc;
     pc.waitKeys = {"7"};
     pc.nowKeys = {"", "+", "", ""};
@@ -187,7 +187,7 @@ TEST(Session, SinglePageErasesTheLastPictureBox) {
     EXPECT_EQ(pc.count("setPages"), 0u);
 }
 
-TEST(Session, TwoPageModesClearTheHiddenPageAndSwap) {
+TEST(Session, TwoPages) {
     for (const Text& modeKey : {Text("3"), Text("4"), Text("5")}) {
         FakePc pc;
         pc.clock = {10.0f, 10.0f, 10.5f, 11.0f, 11.5f};
@@ -220,7 +220,7 @@ TEST(Session, SettingsOutliveTheMenu) {
     EXPECT_EQ(pc.count("printLine"), 2u * 10u + 2u);
 }
 
-TEST(Session, ClockPastMidnightKeepsTurning) {
+TEST(Session, PastMidnight) {
     FakePc pc;
     pc.clock = {86399.90f, 86399.95f, 0.0f, 0.05f, 0.1f};
     pc.waitKeys = {"7"};

@@ -13,7 +13,7 @@ struct AspectCase {
     double factor;
 };
 
-TEST(AspectFactor, EverySettingBitForBit) {
+TEST(AspectFactor, BitForBit) {
     const AspectCase cases[] = {
         {0, 400, 1.0},
         {0, 350, 1.0},
@@ -36,7 +36,7 @@ struct SetUpCase {
     std::vector<std::string> calls;
 };
 
-TEST(SetUpMode, CallsAndProbedColours) {
+TEST(SetUpMode, Calls) {
     const std::vector<std::string> start = {"setPixel(0,0,255)", "readPixel(0,0)", "secondsSinceMidnight()"};
     auto with = [&](int mode, std::vector<std::string> tail) {
         std::vector<std::string> calls = {"setDisplayMode(" + std::to_string(mode) + ")"};
@@ -73,7 +73,7 @@ TEST(SetUpMode, CallsAndProbedColours) {
     }
 }
 
-TEST(SetUpMode, AspectSettingIsReadAtEveryEntry) {
+TEST(SetUpMode, AspectAtEveryEntry) {
     ProgramFixture f;
     f.state.mode = {9, 350, true, 0, 0, 1.0f};
     f.state.settings.aspectSetting = 3;
@@ -149,7 +149,7 @@ int thresholdAt(const Layout& l, int x, int y) {
     return builtInThresholdMatrix[static_cast<std::size_t>(8 * y + 7 - x)];
 }
 
-TEST(TileTable, EveryLevelLightsLevelPlusOneCellsInTheFaceColour) {
+TEST(TileTable, LitCells) {
     const Layout layouts[] = {{16, 8, 8, 4}, {2, 8, 8, 1}, {4, 4, 16, 1}};
     for (const Layout& l : layouts) {
         const TileTable table = buildTileTable(builtInThresholdMatrix, l.colorCount);

@@ -16,7 +16,7 @@ namespace {
 
 std::string dumped(const TraceJson& j) { return j.dump(); }
 
-TEST(TraceNumber, IntegersAreJsonIntegersAndRealsStayReal) {
+TEST(TraceNumber, Kinds) {
     EXPECT_EQ(dumped(traceNumber(Number(3))), "3");
     EXPECT_EQ(dumped(traceNumber(Number(-32768))), "-32768");
     EXPECT_EQ(dumped(traceNumber(Number(2.0f))), "2.0");
@@ -27,7 +27,7 @@ TEST(TraceNumber, IntegersAreJsonIntegersAndRealsStayReal) {
     EXPECT_EQ(dumped(traceNumber(Number::real(1e300))), "1e+300");
 }
 
-TEST(TraceNumber, RealsReadBackExactly) {
+TEST(TraceNumber, RoundTrip) {
     const double values[] = {static_cast<float>(1.0322580337524414), 0.1, 1.0 / 3, 0.05f, 1e-30f,
                              -1e30, 16777216.0f, 5e-324, 1.7976931348623157e308, -123456.789f};
     for (const double v : values) {
@@ -39,7 +39,7 @@ TEST(TraceNumber, RealsReadBackExactly) {
     EXPECT_TRUE(std::signbit(TraceJson::parse(negativeZero).get<double>()));
 }
 
-TEST(TraceText, BytesAreCodePoints) {
+TEST(TraceText, CodePoints) {
     EXPECT_EQ(dumped(traceText(std::string("\0H", 2))), "\"\\u0000H\"");
     EXPECT_EQ(dumped(traceText("\x1b")), "\"\\u001b\"");
     EXPECT_EQ(dumped(traceText("\r\t")), "\"\\r\\t\"");
@@ -48,7 +48,7 @@ TEST(TraceText, BytesAreCodePoints) {
     EXPECT_EQ(dumped(traceText("")), "\"\"");
 }
 
-TEST(TraceText, EveryByteRoundTripsThroughTheReplayReader) {
+TEST(TraceText, RoundTrip) {
     std::string all;
     for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
     const std::string json = dumped(traceText(all));
@@ -56,7 +56,7 @@ TEST(TraceText, EveryByteRoundTripsThroughTheReplayReader) {
     EXPECT_EQ(utf8ToLatin1(back), all);
 }
 
-TEST(TraceTile, LowercaseHexTwoDigitsAByte) {
+TEST(TraceTile, Hex) {
     EXPECT_EQ(tileHex(std::string("\x01\0\0\0\0\0\0\0", 8)), "0100000000000000");
     EXPECT_EQ(tileHex("\xab\xcd\xef"), "abcdef");
     EXPECT_EQ(tileHex(""), "");
@@ -86,7 +86,7 @@ protected:
     TraceRecorder recorder_;
 };
 
-TEST_F(Recorded, WritesCallsInTheContractsFormat) {
+TEST_F(Recorded, Calls) {
     const int status = run([](Display& d, Console& c) {
         d.setDisplayMode(12);
         d.setWorldWindow(Number(-4.0f), Number(-4.0f), Number(4.0f), Number(4.0f));
@@ -111,7 +111,7 @@ TEST_F(Recorded, WritesCallsInTheContractsFormat) {
     EXPECT_EQ(lines(), expected);
 }
 
-TEST_F(Recorded, WritesResultsAfterTheCall) {
+TEST_F(Recorded, Results) {
     run([](Display& d, Console& c) {
         d.setDisplayMode(1);
         d.setPixel(Number(3), Number(4), 2);
@@ -128,7 +128,7 @@ TEST_F(Recorded, WritesResultsAfterTheCall) {
     EXPECT_EQ(l[5], R"({"op":"secondsSinceMidnight","result":0.0})");
 }
 
-TEST_F(Recorded, KeysAndClockReadingsAreResults) {
+TEST_F(Recorded, Inputs) {
     host_.time = 0.06;
     host_.typeAt(0.06, Key{'x', 0});
     host_.typeAt(0.06, Key{0, 72});
@@ -153,7 +153,7 @@ TEST_F(Recorded, KeysAndClockReadingsAreResults) {
     EXPECT_EQ(lines(), expected);
 }
 
-TEST_F(Recorded, AFaultingCallIsInTheTraceBeforeTheFatalLine) {
+TEST_F(Recorded, FaultingCall) {
     const int status = run([](Display& d, Console&) {
         d.setDisplayMode(12);
         d.setDisplayMode(5);  // no such mode
@@ -168,7 +168,7 @@ TEST_F(Recorded, AFaultingCallIsInTheTraceBeforeTheFatalLine) {
     EXPECT_EQ(host_.errors[0].rfind("Illegal function call in module VANTIMOR at address", 0), 0u);
 }
 
-TEST_F(Recorded, AFaultingReadPixelStandsWithoutResult) {
+TEST_F(Recorded, FaultingResult) {
     const int status = run([](Display& d, Console&) { d.readPixel(Number(0), Number(0)); });
     EXPECT_EQ(status, 1);
     const std::vector<std::string> l = lines();
@@ -177,13 +177,13 @@ TEST_F(Recorded, AFaultingReadPixelStandsWithoutResult) {
     EXPECT_EQ(l[1], R"({"fatal":"Illegal function call"})");
 }
 
-TEST_F(Recorded, TheFaultFoundEndIsTracedWithoutItsOutcome) {
+TEST_F(Recorded, FaultFoundEnd) {
     const int status = run([](Display&, Console& c) { c.endProgram(Outcome::faultFound); });
     EXPECT_EQ(status, 1);
     EXPECT_EQ(lines(), std::vector<std::string>{R"({"op":"endProgram"})"});
 }
 
-TEST_F(Recorded, NotesBesidesTheCalls) {
+TEST_F(Recorded, Notes) {
     recorder_.noteCapture("000003.png");
     recorder_.noteFatal("Out of memory");
     recorder_.noteExit(1);
@@ -192,7 +192,7 @@ TEST_F(Recorded, NotesBesidesTheCalls) {
     EXPECT_EQ(lines(), expected);
 }
 
-TEST(TraceRecorder, AFailingStreamIsAnOutputError) {
+TEST(TraceRecorder, FailingStream) {
     NullHost host;
     EmulatedPc pc(host);
     std::ostringstream out;
@@ -206,7 +206,7 @@ class FailingFlush final : public std::stringbuf {
     int sync() override { return -1; }
 };
 
-TEST(TraceRecorder, TheExitLineFlushesAndAFailedFlushIsAnOutputErrorNamingTheTrace) {
+TEST(TraceRecorder, FailedFlush) {
     NullHost host;
     EmulatedPc pc(host);
     FailingFlush buffer;
