@@ -18,10 +18,17 @@ std::string contents(const std::filesystem::path& file) {
     return s.str();
 }
 
-TEST(AtomicFile, Commit) {
+// An older file of the same name, which only a commit replaces.
+class OverAnOlderFile : public ::testing::Test {
+protected:
+    OverAnOlderFile() { std::ofstream(path) << "older"; }
+    bool partLeft() const { return std::filesystem::exists(folder.path() / "out.txt.part"); }
+
     testing::TemporaryFolder folder;
-    const auto path = folder.path() / "out.txt";
-    std::ofstream(path) << "older";
+    const std::filesystem::path path = folder.path() / "out.txt";
+};
+
+TEST_F(OverAnOlderFile, Commit) {
     {
         AtomicFile file(path, "the test file");
         file.stream() << "newer";
@@ -29,19 +36,13 @@ TEST(AtomicFile, Commit) {
         file.commit();
     }
     EXPECT_EQ(contents(path), "newer");
-    EXPECT_FALSE(std::filesystem::exists(folder.path() / "out.txt.part"));
+    EXPECT_FALSE(partLeft());
 }
 
-TEST(AtomicFile, Uncommitted) {
-    testing::TemporaryFolder folder;
-    const auto path = folder.path() / "out.txt";
-    std::ofstream(path) << "older";
-    {
-        AtomicFile file(path, "the test file");
-        file.stream() << "half";
-    }
+TEST_F(OverAnOlderFile, Uncommitted) {
+    { AtomicFile(path, "the test file").stream() << "half"; }
     EXPECT_EQ(contents(path), "older");
-    EXPECT_FALSE(std::filesystem::exists(folder.path() / "out.txt.part"));
+    EXPECT_FALSE(partLeft());
 }
 
 TEST(AtomicFile, FailureMessages) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "command_outcome.h"
 #include "headless/commands.h"
 #include "platform/font.h"
 #include "png_reading.h"
@@ -14,28 +15,13 @@
 namespace vantimor::headless {
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out, errors;
-    std::vector<std::string> lines() const {
-        std::vector<std::string> result;
-        std::istringstream in(out);
-        for (std::string line; std::getline(in, line);) result.push_back(line);
-        return result;
-    }
-};
+using testing::Outcome;
 
 // `run` with the key script on standard input and the trace on standard output.
 Outcome run(const std::string& keys, RunArguments arguments = {}) {
-    std::istringstream in(keys);
-    std::ostringstream out, err;
     arguments.keys = "-";
     if (arguments.trace.empty()) arguments.trace = "-";
-    Outcome o;
-    o.status = runCommand(arguments, {in, out, err});
-    o.out = out.str();
-    o.errors = err.str();
-    return o;
+    return testing::runCommandOn(runCommand, arguments, keys);
 }
 
 TEST(RunCommand, QuitKey) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "command_outcome.h"
 #include "headless/commands.h"
 #include "files/errors.h"
 #include "headless/replay.h"
@@ -131,37 +132,26 @@ TEST(ReplayFile, FirstBadLine) {
 }
 
 // The replay command on texts, as the executable runs it.
-struct Replayed {
-    int status = -1;
-    std::string trace, errors;
-};
-
-Replayed replayText(const std::string& file) {
-    std::istringstream in(file);
-    std::ostringstream out, err;
+testing::Outcome replayText(const std::string& file) {
     ReplayArguments arguments;
     arguments.file = "-";
     arguments.trace = "-";
-    Replayed r;
-    r.status = replayCommand(arguments, {in, out, err});
-    r.trace = out.str();
-    r.errors = err.str();
-    return r;
+    return testing::runCommandOn(replayCommand, arguments, file);
 }
 
 TEST(ReplayRun, ARefusedLineRunsNothing) {
-    const Replayed r = replayText("{\"op\":\"setDisplayMode\",\"args\":[12]}\n{\"op\":\"oops\"}\n");
+    const testing::Outcome r = replayText("{\"op\":\"setDisplayMode\",\"args\":[12]}\n{\"op\":\"oops\"}\n");
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.trace, "");
+    EXPECT_EQ(r.out, "");
     EXPECT_NE(r.errors.find("standard input:2: unknown operation"), std::string::npos) << r.errors;
 }
 
 TEST(ReplayRun, NormalEnd) {
-    const Replayed r = replayText("{\"op\":\"setDisplayMode\",\"args\":[1]}\n"
+    const testing::Outcome r = replayText("{\"op\":\"setDisplayMode\",\"args\":[1]}\n"
                                   "{\"op\":\"setPixel\",\"args\":[1,1,2]}\n"
                                   "{\"op\":\"readPixel\",\"args\":[1,1],\"result\":99}\n");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.trace,
+    EXPECT_EQ(r.out,
               "{\"op\":\"setDisplayMode\",\"args\":[1]}\n"
               "{\"op\":\"setPixel\",\"args\":[1,1,2]}\n"
               "{\"op\":\"readPixel\",\"args\":[1,1],\"result\":2}\n"
@@ -169,9 +159,9 @@ TEST(ReplayRun, NormalEnd) {
 }
 
 TEST(ReplayRun, EndProgramEndsItThere) {
-    const Replayed r = replayText("{\"op\":\"endProgram\"}\n{\"op\":\"setDisplayMode\",\"args\":[99]}\n");
+    const testing::Outcome r = replayText("{\"op\":\"endProgram\"}\n{\"op\":\"setDisplayMode\",\"args\":[99]}\n");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.trace, "{\"op\":\"endProgram\"}\n{\"exit\":0}\n");
+    EXPECT_EQ(r.out, "{\"op\":\"endProgram\"}\n{\"exit\":0}\n");
 }
 
 TEST(ReplayRun, ItsTraceReplaysToItself) {
@@ -188,11 +178,11 @@ TEST(ReplayRun, ItsTraceReplaysToItself) {
         "{\"op\":\"printNumberLine\",\"args\":[-0.25]}\n"
         "{\"op\":\"printLine\",\"args\":[\"\\u00e9t\\u00e9\"]}\n"
         "{\"op\":\"waitVerticalRetrace\"}\n";
-    const Replayed first = replayText(file);
+    const testing::Outcome first = replayText(file);
     ASSERT_EQ(first.status, 0) << first.errors;
-    const Replayed second = replayText(first.trace);
+    const testing::Outcome second = replayText(first.out);
     EXPECT_EQ(second.status, 0);
-    EXPECT_EQ(second.trace, first.trace);
+    EXPECT_EQ(second.out, first.out);
 }
 
 struct FaultCase {
@@ -203,10 +193,10 @@ struct FaultCase {
 class ReplayFault : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(ReplayFault, Report) {
-    const Replayed r = replayText(GetParam().lines);
+    const testing::Outcome r = replayText(GetParam().lines);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.trace.find("{\"fatal\":\"Illegal function call\"}\n{\"exit\":1}\n"), std::string::npos)
-        << r.trace;
+    EXPECT_NE(r.out.find("{\"fatal\":\"Illegal function call\"}\n{\"exit\":1}\n"), std::string::npos)
+        << r.out;
     EXPECT_NE(r.errors.find("Illegal function call in module VANTIMOR at address "), std::string::npos)
         << r.errors;
 }
@@ -249,11 +239,11 @@ TEST(ReplayRun, HostileCoordinates) {
                   "printNumberLine\",\"args\":[" + a + "]"})
                 file += "{\"op\":\"" + call + "}\n";
             file += "{\"op\":\"waitVerticalRetrace\"}\n";
-            const Replayed r = replayText(file);
+            const testing::Outcome r = replayText(file);
             EXPECT_TRUE(r.status == 0 || r.status == 1) << v;
-            EXPECT_NE(r.trace.find("{\"exit\":"), std::string::npos) << v;
+            EXPECT_NE(r.out.find("{\"exit\":"), std::string::npos) << v;
             if (r.status == 1) {
-                EXPECT_NE(r.trace.find("{\"fatal\":"), std::string::npos) << v;
+                EXPECT_NE(r.out.find("{\"fatal\":"), std::string::npos) << v;
             }
         }
     }
