@@ -4,9 +4,9 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <type_traits>
 #include <utility>
-#include <string>
 
 #include "files/errors.h"
 

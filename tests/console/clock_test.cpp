@@ -10,7 +10,7 @@ namespace {
 
 float readingAt(double t) { return clockReading(ticksAt(t)); }
 
-TEST(Clock, TicksCountFromMidnight) {
+TEST(Clock, Ticks) {
     EXPECT_EQ(ticksAt(0.0), 0);
     EXPECT_EQ(ticksAt(0.05), 0);
     EXPECT_EQ(ticksAt(0.055), 1);
@@ -18,7 +18,7 @@ TEST(Clock, TicksCountFromMidnight) {
     EXPECT_EQ(ticksAt(3600.0), 65543);  // 65543.4 ticks an hour
 }
 
-TEST(Clock, TickBoundaryIsExact) {
+TEST(Clock, TickBoundary) {
     const double tick1 = 65536.0 / 1193182.0;
     EXPECT_EQ(ticksAt(std::nextafter(tick1, 0.0)), 0);
     EXPECT_EQ(ticksAt(std::nextafter(tick1, 1.0)), 1);
@@ -31,14 +31,14 @@ TEST(Clock, TickBoundaryIsExact) {
     EXPECT_EQ(ticksAt(std::nextafter(65536.0, 0.0)), 1193181);
 }
 
-TEST(Clock, BadTimesReadAsMidnight) {
+TEST(Clock, BadTimes) {
     EXPECT_EQ(ticksAt(-1.0), 0);
     EXPECT_EQ(ticksAt(-1e300), 0);
     EXPECT_EQ(ticksAt(std::numeric_limits<double>::quiet_NaN()), 0);
     EXPECT_EQ(ticksAt(std::numeric_limits<double>::infinity()), 0);
 }
 
-TEST(Clock, ReadingsAtTheFirstTicks) {
+TEST(Clock, FirstTicks) {
     EXPECT_EQ(readingAt(0.0), 0.0f);
     EXPECT_EQ(static_cast<double>(readingAt(0.055)), 0.05000000074505806);
     EXPECT_EQ(clockReading(2), 0.10f);
@@ -47,7 +47,7 @@ TEST(Clock, ReadingsAtTheFirstTicks) {
     EXPECT_EQ(clockReading(19), 1.04f);
 }
 
-TEST(Clock, StepsAreAboutATick) {
+TEST(Clock, Steps) {
     float previous = clockReading(0);
     for (std::int32_t tick = 1; tick < 2000; ++tick) {
         const float now = clockReading(tick);
@@ -64,7 +64,7 @@ TEST(Clock, Reading) {
     EXPECT_EQ(readingAt(3723.3), 3723.28f);
 }
 
-TEST(Clock, MidnightFallsBackToZero) {
+TEST(Clock, Midnight) {
     const float lastReading = clockReading(ticksPerDay - 1);
     EXPECT_EQ(lastReading, 86399.79f);  // 23:59:59.79
     EXPECT_EQ(readingAt(86399.82), lastReading);
@@ -75,7 +75,7 @@ TEST(Clock, MidnightFallsBackToZero) {
     EXPECT_EQ(clockReading(ticksPerDay), 0.0f);
 }
 
-TEST(Clock, TimeIsTakenModuloADay) {
+TEST(Clock, ModuloADay) {
     for (const double t : {0.3, 12.5, 3600.0, 45678.9}) {
         EXPECT_EQ(ticksAt(t + 86400.0), ticksAt(t)) << t;
         EXPECT_EQ(ticksAt(t + 5 * 86400.0), ticksAt(t)) << t;

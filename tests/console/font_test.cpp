@@ -96,7 +96,7 @@ TEST(CodePage437, AgreesWithTheSystemsConverterBeyondTheControlCodes) {
     iconv_close(converter);
 }
 
-TEST(Glyphs, EveryCharacterOnEveryGraphicsScreenIsTheFontsOwn) {
+TEST(Glyphs, GraphicsScreens) {
     struct Case {
         int mode;
         const char* font;
@@ -118,7 +118,7 @@ TEST(Glyphs, EveryCharacterOnEveryGraphicsScreenIsTheFontsOwn) {
     }
 }
 
-TEST(Glyphs, EveryCharacterOnTheTextScreenIsTheNineDotFontsOwn) {
+TEST(Glyphs, TextScreen) {
     const PixelFont font("Px_IBM_VGA9.ttf", textCellWidth, textCellHeight);
     const RgbImage image = textScreenOfEveryCharacter();
     ASSERT_EQ(image.width, 720);
@@ -131,7 +131,7 @@ TEST(Glyphs, EveryCharacterOnTheTextScreenIsTheNineDotFontsOwn) {
     }
 }
 
-TEST(Glyphs, TheNinthColumnRepeatsTheEighthForLineDrawingOnly) {
+TEST(Glyphs, NinthColumn) {
     const RgbImage image = textScreenOfEveryCharacter();
     for (int character = 0; character < 256; ++character) {
         const Rows cell = textCell(image, character / perLine + 1, character % perLine + 1);
@@ -142,7 +142,7 @@ TEST(Glyphs, TheNinthColumnRepeatsTheEighthForLineDrawingOnly) {
     }
 }
 
-TEST(Glyphs, HorizontalLinesJoinAcrossCellsAndLettersKeepTheirGap) {
+TEST(Glyphs, LinesJoin) {
     Adapter a = adapterIn(0);
     text::print(a, "\xC4\xC4\xC4", true);  // three of the horizontal line
     text::print(a, "A\xB1", true);         // a letter, and a shade whose eighth column is inked
@@ -170,7 +170,7 @@ TEST(Glyphs, HorizontalLinesJoinAcrossCellsAndLettersKeepTheirGap) {
 // The cheap check across the two sources: the nine-dot font's block and
 // line-drawing characters are the eight-dot font's, with the ninth column
 // made by the rule.
-TEST(Glyphs, TheNineDotFontsLinesAreTheEightDotFontsWithTheRule) {
+TEST(Glyphs, NineDotRule) {
     const PixelFont eight("Px_IBM_VGA8.ttf", 8, 16), nine("Px_IBM_VGA9.ttf", 9, 16);
     for (int character = 0xB0; character <= 0xDF; ++character) {
         Rows expected = eight.glyph(static_cast<std::uint8_t>(character));
@@ -233,7 +233,7 @@ protected:
     fs::path tool, dir;
 };
 
-TEST_F(Fontgen, RefusesAFontItCannotUseNamingTheFontAndTheCharacter) {
+TEST_F(Fontgen, UnusableFont) {
     const fs::path cga = font("Px_IBM_CGA.ttf"), ega = font("Px_IBM_EGA8.ttf"), vga8 = font("Px_IBM_VGA8.ttf"),
                    vga9 = font("Px_IBM_VGA9.ttf");
     const fs::path out = dir / "font.cpp";

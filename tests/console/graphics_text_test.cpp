@@ -65,7 +65,7 @@ TEST(GraphicsText, Colours) {
     }
 }
 
-TEST(GraphicsText, EachPageHasItsOwnCursor) {
+TEST(GraphicsText, CursorAPage) {
     for (const int mode : {7, 8, 9}) {
         SCOPED_TRACE("mode " + std::to_string(mode));
         Adapter a = adapterIn(mode);

@@ -124,7 +124,7 @@ TEST_P(PrintTest, FullRow) {
     expectCursor(a, 3, 2);
 }
 
-TEST_P(PrintTest, TheRestOfTheRowIsKept) {
+TEST_P(PrintTest, RestOfRow) {
     Adapter a = adapterIn(GetParam());
     const int n = columnsOf(a);
     text::print(a, std::string(n, 'X'), true);

@@ -156,7 +156,7 @@ TEST(FloodFill, SeedsThatPaintNothing) {
     }
 }
 
-TEST(FloodFill, ColourMayEqualTheBorder) {
+TEST(FloodFill, ColourIsBorder) {
     Adapter a;
     enterMode(a, 1);
     outlineBox(a, 20, 20, 60, 50, 3);

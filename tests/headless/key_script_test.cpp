@@ -100,7 +100,7 @@ TEST(KeyScript, BlanksCommentsAndOrder) {
     EXPECT_EQ(keys[3].time, 9.0);
 }
 
-TEST(KeyScript, EmptyScriptHasNoKeys) {
+TEST(KeyScript, Empty) {
     EXPECT_TRUE(parseKeyScript("").empty());
     EXPECT_TRUE(parseKeyScript("\n# nothing\n\n").empty());
 }
@@ -115,7 +115,7 @@ TEST(KeyScript, Printables) {
     EXPECT_FALSE(parseKeyName(""));
 }
 
-TEST(Decimal, ReadsPlainDecimalsOnly) {
+TEST(Decimal, PlainOnly) {
     EXPECT_EQ(parseDecimal("0"), 0.0);
     EXPECT_EQ(parseDecimal("86399.99"), 86399.99);
     EXPECT_EQ(parseDecimal("0.1"), 0.1);

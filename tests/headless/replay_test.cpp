@@ -139,7 +139,7 @@ testing::Outcome replayText(const std::string& file) {
     return testing::runCommandOn(replayCommand, arguments, file);
 }
 
-TEST(ReplayRun, ARefusedLineRunsNothing) {
+TEST(ReplayRun, Refused) {
     const testing::Outcome r = replayText("{\"op\":\"setDisplayMode\",\"args\":[12]}\n{\"op\":\"oops\"}\n");
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
@@ -158,13 +158,13 @@ TEST(ReplayRun, NormalEnd) {
               "{\"exit\":0}\n");
 }
 
-TEST(ReplayRun, EndProgramEndsItThere) {
+TEST(ReplayRun, EndProgram) {
     const testing::Outcome r = replayText("{\"op\":\"endProgram\"}\n{\"op\":\"setDisplayMode\",\"args\":[99]}\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "{\"op\":\"endProgram\"}\n{\"exit\":0}\n");
 }
 
-TEST(ReplayRun, ItsTraceReplaysToItself) {
+TEST(ReplayRun, TraceReplays) {
     const std::string file =
         "{\"op\":\"setDisplayMode\",\"args\":[7]}\n"
         "{\"op\":\"setPages\",\"args\":[1,0]}\n"

@@ -45,7 +45,7 @@ TEST(VirtualClock, RefreshPeriod) {
     EXPECT_DOUBLE_EQ(m.host.time, 100 + 3 * textPeriod + vgaPeriod);
 }
 
-TEST(VirtualClock, DrawingTakesNoTime) {
+TEST(VirtualClock, NoDrawingTime) {
     Machine m({5});
     m.pc.setDisplayMode(12);
     m.pc.fillBox(Number(0), Number(0), Number(639), Number(479), 4);
@@ -125,7 +125,7 @@ TEST(ScriptedKeys, InputEnds) {
     EXPECT_EQ(m.pc.adapter().spec->mode, 0);  // the normal end puts the text mode back
 }
 
-TEST(ScriptedKeys, AFullBufferDropsTheRest) {
+TEST(ScriptedKeys, FullBuffer) {
     std::vector<ScriptedKey> keys;
     for (int i = 0; i < 20; ++i) keys.push_back(key(0.5, static_cast<std::uint8_t>('a' + i)));
     Machine m({0}, keys);

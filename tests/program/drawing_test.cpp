@@ -156,7 +156,7 @@ TEST(ErasePicture, BoxOrPage) {
     }
 }
 
-TEST(PresentFrame, SwapsPagesOnlyWhenPaged) {
+TEST(PresentFrame, Paged) {
     FakePc pc;
     AnimationState a;
     for (int i = 0; i < 3; ++i) presentFrame(pc, true, a);

@@ -204,7 +204,7 @@ struct ShadeCase {
     std::int16_t level;
 };
 
-TEST(ShadeLevel, RoundsHalfUpAndCapsAt63) {
+TEST(ShadeLevel, Rounding) {
     const ShadeCase cases[] = {
         {{0.0f, 0.0f, 4.0f}, 63},          // s = 1: 64.5 capped
         {{0.0f, 0.0f, 1e-30f}, 63},        // tiny but square on

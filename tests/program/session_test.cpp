@@ -132,7 +132,7 @@ struct ZoomCase {
     std::string lastWindow;
 };
 
-TEST(Session, ZoomKeysStopAtTheLimits) {
+TEST(Session, ZoomLimits) {
     const ZoomCase cases[] = {
         {{"+"}, 40, 1 + 32, "setWorldWindow(-2.0,-2.0,2.0,2.0)"},
         {{"+", "="}, 40, 1 + 32, "setWorldWindow(-2.0,-2.0,2.0,2.0)"},
@@ -150,7 +150,7 @@ TEST(Session, ZoomKeysStopAtTheLimits) {
     }
 }
 
-TEST(Session, FillKeysCycleTheStyle) {
+TEST(Session, FillKeys) {
     for (const Text& key : {Text("f"), Text("F"), Text("\t")}) {
         FakePc pc;
         pc.waitKeys = {"7"};
@@ -206,7 +206,7 @@ TEST(Session, TwoPages) {
     }
 }
 
-TEST(Session, SettingsOutliveTheMenu) {
+TEST(Session, SettingsKept) {
     FakePc pc;
     pc.waitKeys = {"7", "x", "7"};
     pc.nowKeys = {"+", "f", "9", ""};
