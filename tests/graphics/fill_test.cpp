@@ -221,42 +221,130 @@ std::vector<bool> referenceArea(const Picture& p, int seedX, int seedY, std::uin
     return in;
 }
 
-Picture randomPicture(std::mt19937_64& random, int width, int height, double borderShare, std::uint8_t border) {
-    Picture p{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height)};
+// Kinds of random page. Each paints the border colour into a page of other colours.
+using Random = std::mt19937_64;
+
+int uniform(Random& random, int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
+
+// Every pixel a random colour, a share of them the border colour.
+void sprinkle(Random& random, Picture& p, double borderShare, std::uint8_t border) {
     std::bernoulli_distribution isBorder(borderShare);
-    std::uniform_int_distribution<int> colour(0, 15);
     for (std::uint8_t& v : p.pixels) {
-        v = static_cast<std::uint8_t>(colour(random));
+        v = static_cast<std::uint8_t>(uniform(random, 0, 15));
         if (isBorder(random)) v = border;
         else if (v == border) v = 0;
     }
-    return p;
+}
+
+void outline(Picture& p, const std::vector<PixelPoint>& corners, std::uint8_t border) {
+    for (std::size_t i = 0; i < corners.size(); ++i)
+        rasterLine(p.view(), corners[i], corners[(i + 1) % corners.size()], border);
+}
+
+PixelPoint randomPoint(Random& random, const Picture& p, int margin) {
+    return {static_cast<double>(uniform(random, -margin, p.width - 1 + margin)),
+            static_cast<double>(uniform(random, -margin, p.height - 1 + margin))};
+}
+
+void disc(Picture& p, int cx, int cy, int radius, std::uint8_t border) {
+    for (int y = std::max(0, cy - radius); y <= std::min(p.height - 1, cy + radius); ++y)
+        for (int x = std::max(0, cx - radius); x <= std::min(p.width - 1, cx + radius); ++x)
+            if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius) p.pixels[y * p.width + x] = border;
+}
+
+void noise(Random& random, Picture& p, std::uint8_t border) {
+    const double shares[] = {0.02, 0.05, 0.1, 0.2, 0.3, 0.4, 0.45, 0.55};
+    sprinkle(random, p, shares[uniform(random, 0, 7)], border);
+}
+
+// Random polygons, convex or not, some reaching past the page's edges.
+void polygons(Random& random, Picture& p, std::uint8_t border) {
+    sprinkle(random, p, uniform(random, 0, 1) * 0.002, border);
+    for (int n = uniform(random, 1, 4); n > 0; --n) {
+        std::vector<PixelPoint> corners(static_cast<std::size_t>(uniform(random, 3, 7)));
+        for (PixelPoint& c : corners) c = randomPoint(random, p, std::max(p.width, p.height) / 4);
+        outline(p, corners, border);
+    }
+}
+
+// A grid of small boxes, some of their sides with a gap.
+void smallAreas(Random& random, Picture& p, std::uint8_t border) {
+    sprinkle(random, p, 0, border);
+    const int cell = uniform(random, 2, 7);
+    for (int top = 0; top < p.height; top += cell)
+        for (int left = 0; left < p.width; left += cell) {
+            const double l = left, t = top, r = left + cell, b = top + cell;
+            outline(p, {{l, t}, {r, t}, {r, b}, {l, b}}, border);
+            if (uniform(random, 0, 2) == 0) p.pixels[std::min(p.height - 1, top + 1) * p.width + left] = border ^ 1;
+        }
+}
+
+// Large areas with holes: discs of the border colour, rings around rings, and
+// single pixels far from any run's ends.
+void holes(Random& random, Picture& p, std::uint8_t border) {
+    sprinkle(random, p, 0, border);
+    const int cx = uniform(random, 0, p.width - 1), cy = uniform(random, 0, p.height - 1);
+    for (int radius = uniform(random, 2, 6); radius < std::max(p.width, p.height); radius += uniform(random, 3, 12)) {
+        const double r = radius;
+        outline(p, {{cx - r, cy - r / 2}, {cx + r, cy - r}, {cx + r / 2, cy + r}, {cx - r, cy + r}}, border);
+    }
+    for (int n = uniform(random, 0, 8); n > 0; --n)
+        disc(p, uniform(random, 0, p.width - 1), uniform(random, 0, p.height - 1), uniform(random, 0, 9), border);
+    for (int n = uniform(random, 0, 30); n > 0; --n)
+        p.pixels[static_cast<std::size_t>(uniform(random, 0, p.height - 1)) * p.width + uniform(random, 0, p.width - 1)] = border;
+}
+
+// Short walls here and there, upright and level: rows split far from their
+// runs' ends, and parts of the area reached from several sides.
+void walls(Random& random, Picture& p, std::uint8_t border) {
+    sprinkle(random, p, 0, border);
+    for (int n = p.width * p.height / uniform(random, 50, 400); n >= 0; --n) {
+        const PixelPoint from = randomPoint(random, p, 0);
+        const double length = uniform(random, 1, 20);
+        const PixelPoint to = uniform(random, 0, 1) ? PixelPoint{from.x, from.y + length} : PixelPoint{from.x + length, from.y};
+        rasterLine(p.view(), from, to, border);
+    }
+}
+
+// A seed not of the border colour, if one is found.
+bool pickSeed(Random& random, const Picture& p, std::uint8_t border, int& x, int& y) {
+    for (int tries = 0; tries < 50; ++tries) {
+        x = uniform(random, 0, p.width - 1), y = uniform(random, 0, p.height - 1);
+        if (p.pixels[static_cast<std::size_t>(y) * p.width + x] != border) return true;
+    }
+    return false;
 }
 
 TEST(Fills, RandomPages) {
-    std::mt19937_64 random(1234);
-    const std::pair<int, int> sizes[] = {{37, 23}, {64, 48}, {320, 200}, {1, 1}, {1, 17}, {29, 1}, {9, 9}};
+    struct Kind {
+        const char* name;
+        void (*paint)(Random&, Picture&, std::uint8_t);
+    };
+    const Kind kinds[] = {{"noise", noise}, {"polygons", polygons}, {"small areas", smallAreas}, {"holes", holes},
+                          {"walls", walls}};
+    const std::pair<int, int> sizes[] = {{37, 23}, {48, 16}, {64, 48}, {100, 37}, {33, 70}, {320, 200},
+                                         {640, 480}, {1, 1}, {1, 17}, {29, 1}, {9, 9}, {17, 3}};
+    Random random(1234);
     for (const auto& [w, h] : sizes) {
-        FillWork work = fillWorkFor(w, h);
-        for (double share : {0.05, 0.3, 0.4, 0.45, 0.55}) {
-            for (int trial = 0; trial < 12; ++trial) {
-                SCOPED_TRACE(::testing::Message() << w << " x " << h << ", border share " << share << ", trial " << trial);
+        FillWork work = fillWorkFor(w, h);  // shared by all: its flags must come back clear
+        for (const Kind& kind : kinds) {
+            // Small pages are cheap and show the most ways for runs to meet.
+            const int trials = w * h > 100000 ? 3 : w * h > 5000 ? 30 : 150;
+            for (int trial = 0; trial < trials; ++trial) {
+                SCOPED_TRACE(::testing::Message() << kind.name << ", " << w << " x " << h << ", trial " << trial);
                 const std::uint8_t border = static_cast<std::uint8_t>(trial % 16);
                 const std::uint8_t colour = static_cast<std::uint8_t>((trial * 7) % 16);  // sometimes the border
-                Picture solid = randomPicture(random, w, h, share, border);
-                std::uniform_int_distribution<int> sx(0, w - 1), sy(0, h - 1);
-                int seedX = sx(random), seedY = sy(random);
-                for (int tries = 0; tries < 20 && solid.pixels[seedY * w + seedX] == border; ++tries)
-                    seedX = sx(random), seedY = sy(random);
-                if (solid.pixels[seedY * w + seedX] == border) continue;
-                Picture tiled = solid;
-                const std::vector<bool> area = referenceArea(solid, seedX, seedY, border);
+                Picture page{w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h)};
+                kind.paint(random, page, border);
+                int seedX, seedY;
+                if (!pickSeed(random, page, border, seedX, seedY)) continue;
+                const std::vector<bool> area = referenceArea(page, seedX, seedY, border);
 
                 TilePattern tile;
                 tile.rows = 1 + trial % 5;
                 for (int r = 0; r < tile.rows; ++r) tile.row[r] = random() & 0x0F0F0F0F0F0F0F0FULL;
 
-                Picture expectSolid = solid, expectTiled = solid;
+                Picture expectSolid = page, expectTiled = page;
                 for (int y = 0; y < h; ++y) {
                     for (int x = 0; x < w; ++x) {
                         if (!area[y * w + x]) continue;
@@ -264,6 +352,7 @@ TEST(Fills, RandomPages) {
                         expectTiled.pixels[y * w + x] = static_cast<std::uint8_t>(tile.row[y % tile.rows] >> (8 * (x % 8)));
                     }
                 }
+                Picture solid = page, tiled = page;
                 fillSolid(work, solid.view(), seedX, seedY, border, colour);
                 fillTiled(work, tiled.view(), seedX, seedY, border, tile);
                 ASSERT_EQ(solid.pixels, expectSolid.pixels);
