@@ -7,16 +7,21 @@
 
 namespace vantimor {
 
-// A run of one row that belongs to the area being filled, and the run of the
-// row it was found from (that part of the parent's row is known).
+// A run of one row that belongs to the area being filled.
 struct FillSpan {
     std::int16_t y, xLeft, xRight;
-    std::int16_t direction;                // +1: found below its parent, -1: above
-    std::int16_t parentLeft, parentRight;  // parentLeft > parentRight: no parent
+    // +1: found below its parent run and queued, -1: above; 0: followed on
+    // from the run before, its neighbours all looked at.
+    std::int16_t direction;
+    // Queued: the parent run, the part of the row beyond that is known.
+    // Followed: its pixels left to check once the search is over. None if
+    // from > to.
+    std::int16_t from, to;
 };
 
 struct FillWork {
-    // Every span of the area, in the order found; its size is the capacity.
+    // Every span of the area: those followed from the front, those queued
+    // from the back; its size is the capacity.
     std::vector<FillSpan> spans;
     // One bit a pixel of a page, rows of whole words: set while the pixel is
     // the first of a span found by the fill under way, clear between fills.

@@ -33,4 +33,11 @@ void fillSolid(FillWork& work, PageView page, int seedX, int seedY, std::uint8_t
 void fillTiled(FillWork& work, PageView page, int seedX, int seedY, std::uint8_t border,
                const TilePattern& tile);
 
+// The same fills with the rows scanned in plain 64-bit words, as a build
+// without SSE2 (the web page) makes them; open to the tests that hold the two
+// ways against each other.
+void fillSolidInWords(FillWork& work, PageView page, int seedX, int seedY, std::uint8_t border, std::uint8_t colour);
+void fillTiledInWords(FillWork& work, PageView page, int seedX, int seedY, std::uint8_t border,
+                      const TilePattern& tile);
+
 }  // namespace vantimor::graphics

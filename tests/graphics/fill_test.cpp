@@ -194,7 +194,8 @@ TEST(FloodFill, ActivePage) {
     EXPECT_EQ(at(a, 6, 6), 0);
 }
 
-// Random pages held against a plain breadth-first search of the 4-connected area.
+// Random pages held against a plain breadth-first search of the 4-connected area,
+// filled both ways: with SSE2 where the build has it, and in plain words.
 struct Picture {
     int width, height;
     std::vector<std::uint8_t> pixels;
@@ -324,6 +325,9 @@ TEST(Fills, RandomPages) {
                           {"walls", walls}};
     const std::pair<int, int> sizes[] = {{37, 23}, {48, 16}, {64, 48}, {100, 37}, {33, 70}, {320, 200},
                                          {640, 480}, {1, 1}, {1, 17}, {29, 1}, {9, 9}, {17, 3}};
+    using Fill = void (*)(FillWork&, PageView, int, int, std::uint8_t, std::uint8_t);
+    using TiledFill = void (*)(FillWork&, PageView, int, int, std::uint8_t, const TilePattern&);
+    const std::pair<Fill, TiledFill> ways[] = {{fillSolid, fillTiled}, {fillSolidInWords, fillTiledInWords}};
     Random random(1234);
     for (const auto& [w, h] : sizes) {
         FillWork work = fillWorkFor(w, h);  // shared by all: its flags must come back clear
@@ -352,11 +356,13 @@ TEST(Fills, RandomPages) {
                         expectTiled.pixels[y * w + x] = static_cast<std::uint8_t>(tile.row[y % tile.rows] >> (8 * (x % 8)));
                     }
                 }
-                Picture solid = page, tiled = page;
-                fillSolid(work, solid.view(), seedX, seedY, border, colour);
-                fillTiled(work, tiled.view(), seedX, seedY, border, tile);
-                ASSERT_EQ(solid.pixels, expectSolid.pixels);
-                ASSERT_EQ(tiled.pixels, expectTiled.pixels);
+                for (const auto& [solidFill, tiledFill] : ways) {
+                    Picture solid = page, tiled = page;
+                    solidFill(work, solid.view(), seedX, seedY, border, colour);
+                    tiledFill(work, tiled.view(), seedX, seedY, border, tile);
+                    ASSERT_EQ(solid.pixels, expectSolid.pixels) << (solidFill == fillSolid ? "SSE2" : "words");
+                    ASSERT_EQ(tiled.pixels, expectTiled.pixels) << (solidFill == fillSolid ? "SSE2" : "words");
+                }
             }
         }
     }
