@@ -184,6 +184,7 @@ constexpr std::uint32_t below = (1U << reach) - 1;  // the window's pixels left 
 struct Ends {
     int left, right, first, last;
 };
+constexpr Ends none{1, 0, 1, 0};
 
 // Span search in the manner of a scanline fill. A run is taken whole when it
 // is found: it reaches from border to border (or the page's edge), so no two
@@ -281,19 +282,17 @@ private:
         std::uint64_t* flagRow = flagsAt(y);
         for (int next = y + direction; next >= 0 && next < page_.height; y = next, next += direction) {
             row += rowStep, flagRow += flagStep;
-            Ends run;
-            if (left >= reach && right + reach < width) {
-                if (!runNear(row, left, right, run)) return;  // all border under the run
-            } else if (!runFar(row, left, right, run)) {
-                return scan(next, left, right, direction, left, right);
-            }
+            Ends run = left >= reach && right + reach < width ? runNear(row, left, right) : runFar(row, left, right);
+            if (run.left > run.right) return scan(next, left, right, direction, left, right);  // none, or more
             std::uint64_t& flags = flagRow[run.left >> 6];
             const std::uint64_t flag = 1ULL << (run.left & 63);
             const bool found = (flags & flag) != 0;
             // Checked at once where not taken on trust, or where the trail
             // ends on a run found before, which the row may hold with more.
-            if (run.first <= run.last && (found || !trusting_) && !holdsOneRun(row, run))
-                return scan(next, left, right, direction, left, right);
+            if (run.first <= run.last && (found || !trusting_)) {
+                if (anyBorder(row, run.first, run.last)) return scan(next, left, right, direction, left, right);
+                run.first = 1, run.last = 0;
+            }
             if (found) return;  // reached from elsewhere, and looked at from there
             keep(next, run);
             flags |= flag;
@@ -302,17 +301,9 @@ private:
         }
     }
 
-    // Whether the run's pixels left to check hold no border pixel; then none
-    // are left.
-    [[gnu::noinline]] bool holdsOneRun(const std::uint8_t* row, Ends& run) const {
-        if (scan_.anyBorder(row, run.first, run.last)) return false;
-        run.first = 1, run.last = 0;
-        return true;
-    }
-
     // Back in row y, beyond the parent's own border pixels, where the run
     // under it reaches further.
-    [[gnu::noinline]] void scanBack(int y, int left, int right, int direction, const Ends& run) {
+    [[gnu::noinline]] void scanBack(int y, int left, int right, int direction, Ends run) {
         if (run.left < left - 1) scan(y, run.left, left - 2, -direction, run.left, run.right);
         if (run.right > right + 1) scan(y, right + 2, run.right, -direction, run.left, run.right);
     }
@@ -320,45 +311,55 @@ private:
     // The run of `row` that meets [left, right], taken to be one: the first
     // and last pixels not of the border colour, and where their runs end,
     // found from the windows around those ends, or by scanning from there
-    // where an end lies further (as along a shallow edge). False if there is
-    // none (run.first > right). The page reaches a window past both ends.
-    bool runNear(const std::uint8_t* row, int left, int right, Ends& run) const {
+    // where an end lies further (as along a shallow edge); `none` if all is
+    // border. The page reaches a window past both ends.
+    Ends runNear(const std::uint8_t* row, int left, int right) const {
         const std::uint32_t leftBits = scan_.borderBits(row + left - reach);  // bit reach: `left`
         const std::uint32_t clearFromLeft = ~leftBits >> reach & below;
         const int skipped = lowestBit(clearFromLeft | 1U << reach);
-        run.first = left + skipped;
         const std::uint32_t borderBefore = leftBits & below;
-        run.left = skipped ? run.first : left - reach + highestBit(borderBefore | 1) + 1;
-        if (clearFromLeft == 0 || (skipped | borderBefore) == 0) leftBeyondWindow(row, left, right, run);
-        if (run.first > right) return false;
+        int first = left + skipped;
+        int newLeft = skipped ? first : left - reach + highestBit(borderBefore | 1) + 1;
+        if (clearFromLeft == 0) newLeft = first = nextNotBorder(row, first, right);
+        else if ((skipped | borderBefore) == 0) newLeft = previousBorder(row, left - reach - 1) + 1;
+        if (first > right) return none;
 
         const std::uint32_t rightBits = scan_.borderBits(row + right - (reach - 1));  // bit reach - 1: `right`
         const std::uint32_t clearToRight = ~rightBits & below;
         const int cut = (reach - 1) - highestBit(clearToRight | 1);
-        run.last = right - cut;
         const std::uint32_t borderAfter = rightBits >> reach;
-        run.right = cut ? run.last : right + lowestBit(borderAfter | 1U << reach);
-        if (clearToRight == 0 || (cut | borderAfter) == 0) rightBeyondWindow(row, right, run);
-        return true;
-    }
-    [[gnu::noinline]] void leftBeyondWindow(const std::uint8_t* row, int left, int right, Ends& run) const {
-        if (run.first == left + reach) run.left = run.first = scan_.nextNotBorder(row, left + reach, right);
-        else run.left = scan_.previousBorder(row, left - reach - 1, 0) + 1;
-    }
-    [[gnu::noinline]] void rightBeyondWindow(const std::uint8_t* row, int right, Ends& run) const {
-        if (run.last == right - reach + 1) run.right = run.last = scan_.previousNotBorder(row, right - reach, run.first);
-        else run.right = scan_.nextBorder(row, right + reach + 1, page_.width - 1) - 1;
+        int last = right - cut;
+        int newRight = cut ? last : right + lowestBit(borderAfter | 1U << reach);
+        if (clearToRight == 0) newRight = last = previousNotBorder(row, last - 1, first);
+        else if ((cut | borderAfter) == 0) newRight = nextBorder(row, right + reach + 1) - 1;
+        return {newLeft, newRight, first, last};
     }
 
-    // The one run of `row` that meets [left, right], by scanning; false if
+    // The one run of `row` that meets [left, right], by scanning; `none` if
     // there are none or more.
-    [[gnu::noinline]] bool runFar(const std::uint8_t* row, int left, int right, Ends& run) const {
+    [[gnu::noinline]] Ends runFar(const std::uint8_t* row, int left, int right) const {
         const int first = scan_.nextNotBorder(row, left, right);
-        if (first > right) return false;
+        if (first > right) return none;
         const int last = scan_.previousNotBorder(row, right, first);
-        if (scan_.nextBorder(row, first, last) <= last) return false;
-        run = {scan_.previousBorder(row, first - 1, 0) + 1, scan_.nextBorder(row, last + 1, page_.width - 1) - 1, 1, 0};
-        return true;
+        if (scan_.nextBorder(row, first, last) <= last) return none;
+        return {scan_.previousBorder(row, first - 1, 0) + 1, scan_.nextBorder(row, last + 1, page_.width - 1) - 1, 1, 0};
+    }
+
+    // The scans, out of the row-to-row steps where they are rare.
+    [[gnu::noinline]] bool anyBorder(const std::uint8_t* row, int from, int to) const {
+        return scan_.anyBorder(row, from, to);
+    }
+    [[gnu::noinline]] int nextNotBorder(const std::uint8_t* row, int from, int to) const {
+        return scan_.nextNotBorder(row, from, to);
+    }
+    [[gnu::noinline]] int previousNotBorder(const std::uint8_t* row, int from, int to) const {
+        return scan_.previousNotBorder(row, from, to);
+    }
+    [[gnu::noinline]] int nextBorder(const std::uint8_t* row, int from) const {
+        return scan_.nextBorder(row, from, page_.width - 1);
+    }
+    [[gnu::noinline]] int previousBorder(const std::uint8_t* row, int from) const {
+        return scan_.previousBorder(row, from, 0);
     }
 
     // Every run of row y that meets [from, to] and is not found yet, queued
