@@ -194,14 +194,14 @@ constexpr Ends none{1, 0, 1, 0};
 // Where one run follows another row after row, as down a face, it is
 // followed at once: the ends of the next row's run are looked for in small
 // windows around the ends of the run before, and the pixels between them are
-// taken to be of the area and checked once the search is over, away from the
-// row-to-row steps. Should a row hold the border colour after all (so more
-// than one run), or the work space run out, the search is made again with
-// each row checked as it is found. Elsewhere runs are queued.
+// taken to be of the area, to be checked once the search is over, away from
+// the row-to-row steps. Should a row hold the border colour after all (so
+// more than one run), or the work space run out, the search is made again
+// with each row checked as it is found. Elsewhere runs are queued.
 //
 // Followed runs are kept from the front of the work space and queued ones
-// from its back. The page is only read; the spans are the result, painted
-// only once the search has succeeded.
+// from its back. The search only reads the page; the spans are the result,
+// painted once it is over.
 template <class Scan>
 class AreaSearch {
 public:
@@ -211,23 +211,32 @@ public:
           visited_(work.visited.data()),
           wordsPerRow_(work.wordsPerRow), page_(page), scan_(border) {}
 
-    // Finds the area: its spans, their flags set until painted.
-    void run(int seedX, int seedY) {
+    // Finds the area and paints it span by span, each span's flag cleared
+    // first for the next fill. `keepsBorder`: the paint never writes the
+    // border colour.
+    template <class Paint>
+    void fill(int seedX, int seedY, bool keepsBorder, const Paint& paint) {
         try {
             search(seedX, seedY);
-            if (trustedRowsHold()) return;
         } catch (const Overflow&) {
+            return searchAgainAndPaint(seedX, seedY, paint);
         }
-        release();
-        trusting_ = false;
-        search(seedX, seedY);
-    }
-
-    // Each span to `paint`, its flag cleared first for the next fill.
-    template <class Paint>
-    void paint(Paint&& paint) {
-        for (std::uint32_t i = 0; i < followed_; ++i) paint(released(spans_[i]));
-        for (std::uint32_t i = capacity_ - queued_; i < capacity_; ++i) paint(released(spans_[i]));
+        if (keepsBorder && capacity_ >= spanCapacity(page_.width, page_.height)) {
+            // The rows taken on trust are checked as they are painted, each
+            // while its pixels are at hand. The rows before the first that
+            // fails descend from rows that held, so they are of the area;
+            // painting them keeps the border pixels, so the search made
+            // again finds the same area; and it cannot run out of room.
+            for (std::uint32_t i = 0; i < followed_; ++i) {
+                const FillSpan& s = spans_[i];
+                if (s.from <= s.to && scan_.anyBorder(rowAt(s.y), s.from, s.to))
+                    return searchAgainAndPaint(seedX, seedY, paint);
+                paint(released(s));
+            }
+            return paintQueued(paint);
+        }
+        if (!trustedRowsHold()) return searchAgainAndPaint(seedX, seedY, paint);
+        paintAll(paint);
     }
 
 private:
@@ -239,9 +248,27 @@ private:
         VisitedRow{flagsAt(s.y)}.clearWord(s.xLeft);
         return s;
     }
+    template <class Paint>
+    void paintQueued(const Paint& paint) {
+        for (std::uint32_t i = capacity_ - queued_; i < capacity_; ++i) paint(released(spans_[i]));
+    }
+    template <class Paint>
+    void paintAll(const Paint& paint) {
+        for (std::uint32_t i = 0; i < followed_; ++i) paint(released(spans_[i]));
+        paintQueued(paint);
+    }
     void release() {
-        paint([](const FillSpan&) {});
+        paintAll([](const FillSpan&) {});
         followed_ = queued_ = 0;
+    }
+    // The search made with each row checked as it is found, after a row
+    // taken on trust failed or the work space ran out.
+    template <class Paint>
+    void searchAgainAndPaint(int seedX, int seedY, const Paint& paint) {
+        release();
+        trusting_ = false;
+        search(seedX, seedY);
+        paintAll(paint);
     }
 
     void search(int seedX, int seedY) {
@@ -429,9 +456,7 @@ void layOutPattern(std::uint8_t* row, int width, std::uint64_t pattern) {
 
 template <class Scan>
 void fillSolidWith(FillWork& work, PageView page, int seedX, int seedY, std::uint8_t border, std::uint8_t colour) {
-    AreaSearch<Scan> search(work, page, border);
-    search.run(seedX, seedY);
-    search.paint([&](const FillSpan& s) {
+    AreaSearch<Scan>(work, page, border).fill(seedX, seedY, colour != border, [&](const FillSpan& s) {
         std::memset(page.pixels + static_cast<std::size_t>(s.y) * page.width + s.xLeft, colour,
                     static_cast<std::size_t>(s.xRight - s.xLeft + 1));
     });
@@ -439,12 +464,14 @@ void fillSolidWith(FillWork& work, PageView page, int seedX, int seedY, std::uin
 
 template <class Scan>
 void fillTiledWith(FillWork& work, PageView page, int seedX, int seedY, std::uint8_t border, const TilePattern& tile) {
-    AreaSearch<Scan> search(work, page, border);
-    search.run(seedX, seedY);
     const std::size_t width = static_cast<std::size_t>(page.width);
-    for (int r = 0; r < tile.rows; ++r) layOutPattern(&work.patternRows[r * width], page.width, tile.row[r]);
+    bool keepsBorder = true;
+    for (int r = 0; r < tile.rows; ++r) {
+        layOutPattern(&work.patternRows[r * width], page.width, tile.row[r]);
+        keepsBorder = keepsBorder && zeroBytes(tile.row[r] ^ border * ones) == 0;
+    }
     const bool wholeRows = (tile.rows & (tile.rows - 1)) == 0;  // mostly 8 rows: no division
-    search.paint([&](const FillSpan& s) {
+    AreaSearch<Scan>(work, page, border).fill(seedX, seedY, keepsBorder, [&](const FillSpan& s) {
         const int tileRow = wholeRows ? s.y & (tile.rows - 1) : s.y % tile.rows;
         std::memcpy(page.pixels + s.y * width + s.xLeft, &work.patternRows[tileRow * width + s.xLeft],
                     static_cast<std::size_t>(s.xRight - s.xLeft + 1));
