@@ -5,37 +5,53 @@
 # is none under a bare Xvfb, so the window is unmapped and mapped), focus
 # taken away and given back, the process stopped for a while, Alt+Enter
 # twice. Afterwards the picture is the 4:3 monitor,
-# letterboxed, the cube still turns, keys still reach the program, and it
-# ends with status 0.
+# letterboxed, the cube still turns in the mode's colours, keys still reach
+# the program, and it ends with status 0.
 source "$(dirname "$0")/desktop_common.bash"
 need_x_tools
 
-headless_capture mode12 3 "0.2 7"
 headless_capture menu_back 1 "0.2 7" "0.5 enter"
-for f in "$work"/ref-mode12/*.png; do
-  [[ $(identify -format %wx%h "$f") == 640x480 ]] && colours "$f"
-done | sort -u >"$work/mode12.colours"
-
-# expect_cube SHOT: the mode-12 picture sampled from SHOT has a cube, in the
-# mode's colours only.
-expect_cube() {
-  monitor "$1" 640 480
-  colours "$work/$1-mode.png" >"$work/$1.colours"
-  local strange
-  strange=$(comm -23 "$work/$1.colours" "$work/mode12.colours" | tr '\n' ' ')
-  [[ -z $strange ]] || fail "$1 shows colours the mode's pictures never have: $strange"
-  (($(wc -l <"$work/$1.colours") >= 2)) || fail "$1 shows no cube"
-}
-
-# expect_turning SHOT: a picture a little later differs.
-expect_turning() {
-  sleep 0.4
-  shot "$1-later"
-  (($(differing "$work/$1.png" "$work/$1-later.png") > 0)) || fail "$1: the cube does not turn"
-}
 
 # resize W H: the window gets that size (no window manager to refuse it).
-resize() { timeout 5 xdotool windowsize --sync "$wid" "$1" "$2" || fail "cannot resize to $1 x $2"; }
+resize() { timeout "$patience" xdotool windowsize --sync "$wid" "$1" "$2" || fail "cannot resize to $1 x $2"; }
+
+# doubled FILE: FILE is a picture with every pixel repeated 2 x 2: the
+# monitor laid out for the window's present size rather than one left over
+# from the storm.
+doubled() {
+  convert "$1" -sample 50% -sample 200% "$work/undoubled.png"
+  why="$(basename "$1") is not the mode's picture twice over"
+  (($(differing "$1" "$work/undoubled.png") == 0))
+}
+
+# settled SHOT SIZE: the window is SIZE (1600x960 or 1280x960) and shows the
+# monitor laid out for it: 1280 x 960, the mode's 640 x 480 twice over, with
+# a cube; at 1600 x 960 between plain black bars of 160 pixels. The monitor is
+# cut out as SHOT-monitor.
+settled() {
+  shot "$1"
+  local size bar bar_colours
+  size=$(identify -format %wx%h "$work/$1.png")
+  why="the window is $size, not $2"
+  [[ $size == "$2" ]] || return 1
+  if [[ $2 == 1600x960 ]]; then
+    for bar in "160x960+0+0" "160x960+1440+0"; do
+      bar_colours=$(convert "$work/$1.png" -crop "$bar" +repage -format %c histogram:info:- |
+        grep -o '#[0-9A-F]\{6\}' | sort -u | tr '\n' ' ')
+      why="the bar $bar is not plain black: $bar_colours"
+      [[ $bar_colours == "#000000 " ]] || return 1
+    done
+  fi
+  convert "$work/$1.png" -gravity center -crop 1280x960+0+0 +repage "$work/$1-monitor.png"
+  doubled "$work/$1-monitor.png" && cube_shown "$1-monitor" 640 480
+}
+
+# turned SHOT SIZE: a settled picture taken after SHOT shows the cube moved.
+turned() {
+  settled "$1-later" "$2" || return 1
+  why="the monitor is as in $1"
+  (($(differing "$work/$1-monitor.png" "$work/$1-later-monitor.png") > 0))
+}
 
 start_x
 export VANTIMOR_TIMING_LOG="$work/timing.log"
@@ -53,69 +69,53 @@ for ((round = 0; round < 4; round++)); do
 done
 alive
 
-# Letterboxed at 1600 x 960: black bars of 160 pixels left and right (the
-# monitor is twice 640 x 480, so that sampling it back finds the mode's pixels).
-timeout 5 xdotool windowmove --sync "$wid" 0 0 || fail "cannot move the window"
+# Letterboxed at 1600 x 960, and its monitor has the cube, which turns.
+timeout "$patience" xdotool windowmove --sync "$wid" 0 0 || fail "cannot move the window"
 resize 1600 960
-sleep 0.3
-shot wide
-[[ $(identify -format %wx%h "$work/wide.png") == 1600x960 ]] || fail "the window is not 1600 x 960"
-for bar in "160x960+0+0" "160x960+1440+0"; do
-  bar_colours=$(convert "$work/wide.png" -crop "$bar" +repage -format %c histogram:info:- |
-    grep -o '#[0-9A-F]\{6\}' | sort -u | tr '\n' ' ')
-  [[ $bar_colours == "#000000 " ]] || fail "the bar $bar is not plain black: $bar_colours"
-done
-
-# The monitor of the letterboxed window: it has the cube and it turns.
-crop_monitor() { convert "$work/$1.png" -crop 1280x960+160+0 +repage "$work/$1-monitor.png"; }
-crop_monitor wide
-expect_cube wide-monitor
-sleep 0.4
-shot wide-later
-crop_monitor wide-later
-(($(differing "$work/wide-monitor.png" "$work/wide-later-monitor.png") > 0)) || fail "wide: the cube does not turn"
+within "the window at 1600 x 960 does not show the letterboxed monitor" settled wide 1600x960
+expect_cube wide-monitor 640 480 12
+within "wide: the cube does not turn" turned wide 1600x960
 
 # Hidden and shown again, focus away and back.
-timeout 5 xdotool windowunmap --sync "$wid" || fail "cannot hide the window"
-sleep 0.3
+timeout "$patience" xdotool windowunmap --sync "$wid" || fail "cannot hide the window"
 alive
-timeout 5 xdotool windowmap --sync "$wid" || fail "cannot show the window again"
+timeout "$patience" xdotool windowmap --sync "$wid" || fail "cannot show the window again"
 root=$(xwininfo -root | awk '/Window id:/ {print $4}')
-timeout 5 xdotool windowfocus --sync "$root" || fail "cannot focus the root window"
-sleep 0.2
-timeout 5 xdotool windowfocus --sync "$wid" || fail "cannot focus the window again"
+timeout "$patience" xdotool windowfocus --sync "$root" || fail "cannot focus the root window"
+timeout "$patience" xdotool windowfocus --sync "$wid" || fail "cannot focus the window again"
 
 # Stopped for half a second (a busy machine, a debugger): the retraces it
-# missed are not made up for in a burst afterwards.
+# missed are not made up for in a burst afterwards (the timing log, below),
+# and the cube goes on turning.
+within "the window shown again does not show the monitor" settled shown 1600x960
 kill -STOP "$vantimor_pid"
 sleep 0.5
 kill -CONT "$vantimor_pid"
+within "the cube does not turn after the stop" turned shown 1600x960
 
 # Alt+Enter toggles fullscreen (which needs a window manager to show) and is
 # not the program's Enter: the cube stays.
 xdotool key alt+Return
-sleep 0.1
 xdotool key alt+Return
 
 resize 1280 960
-sleep 0.3
-shot after
-[[ $(identify -format %wx%h "$work/after.png") == 1280x960 ]] || fail "the window is not 1280 x 960"
-expect_cube after
-expect_turning after
+within "the window at 1280 x 960 does not show the monitor" settled after 1280x960
+expect_cube after-monitor 640 480 12
+within "after: the cube does not turn" turned after 1280x960
 
 xdotool key Return
 expect_menu menu_back menu_back "Enter did not bring the menu back"
 xdotool key Escape
 expect_exit 0
 
-# After the stop (the one gap of over 0.4 s between retraces), the next 0.1 s
-# has the retraces of 0.1 s at 59.94 Hz (6), not the 30 that were missed.
-after_stop=$(awk '$1 == "retrace" {
-    if (last && $2 - last > 0.4) resumed = $2
-    if (resumed && $2 - resumed < 0.1) n++
+# After each gap of over 0.4 s between retraces (the stop, and any stall of a
+# loaded machine), the next 0.1 s has the retraces of 0.1 s at 59.94 Hz (6),
+# not the 30 that were missed.
+burst=$(awk '$1 == "retrace" {
+    if (last && $2 - last > 0.4) { gaps++; resumed = $2; n = 0 }
+    if (resumed && $2 - resumed < 0.1 && ++n > most) most = n
     last = $2
-  } END {print resumed ? n : -1}' "$work/timing.log")
-((after_stop >= 0)) || fail "no stop shows in the retraces"
-((after_stop <= 8)) || fail "$after_stop retraces in the 0.1 s after the stop: a burst"
+  } END {print gaps ? most : -1}' "$work/timing.log")
+((burst >= 0)) || fail "no stop shows in the retraces"
+((burst <= 8)) || fail "$burst retraces in the 0.1 s after a stop: a burst"
 echo "PASS $test_name"

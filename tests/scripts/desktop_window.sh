@@ -8,38 +8,19 @@
 source "$(dirname "$0")/desktop_common.bash"
 need_x_tools
 
-# The headless runner's pictures of the same states.
+# The headless runner's pictures of the menus.
 headless_capture menu 0.5
 headless_capture menu_x 0.5 "0.1 x"
-headless_capture mode12 3 "0.1 x" "0.2 7"
-headless_capture mode12_outline 3 "0.1 x" "0.2 7" "0.3 f"
 headless_capture menu_back 1 "0.1 x" "0.2 7" "0.3 f" "0.4 +" "0.5 enter"
-headless_capture mode7 3 "0.1 x" "0.2 7" "0.3 f" "0.4 +" "0.5 enter" "0.6 3"
 
-palette "$work/ref-mode12" 640x480 >"$work/mode12.colours"
-palette "$work/ref-mode7" 320x200 >"$work/mode7.colours"
-
-# expect_cube SHOT WIDTH HEIGHT COLOURS: the window shows a picture of the mode
-# with a cube on it, in no colour that the mode's headless pictures lack.
-expect_cube() {
-  local name=$1 w=$2 h=$3 list=$4
-  monitor "$name" "$w" "$h"
-  colours "$work/$name-mode.png" >"$work/$name.colours"
-  local strange
-  strange=$(comm -23 "$work/$name.colours" "$list" | tr '\n' ' ')
-  [[ -z $strange ]] || fail "$name shows colours the mode's pictures never have: $strange"
-  (($(wc -l <"$work/$name.colours") >= 2)) || fail "$name shows no cube: $(cat "$work/$name.colours")"
-}
-
-# lit SHOT: how many of the mode's pixels are not black.
-lit() { convert "$work/$1-mode.png" -fill black -fuzz 1% -opaque black -format %c histogram:info:- |
-  awk '!/#000000/ {n += $1} END {print n + 0}'; }
-
-# turning SHOT WIDTH HEIGHT: two pictures a little apart differ.
-expect_turning() {
-  sleep 0.4
-  shot "$1-later"
-  (($(differing "$work/$1.png" "$work/$1-later.png") > 0)) || fail "$1: the cube does not turn"
+# fewer_lit SHOT N: the window's mode-12 picture has under a fifth of N pixels lit.
+fewer_lit() {
+  shot "$1"
+  monitor "$1" 640 480
+  local n
+  n=$(lit "$1")
+  why="$n of $2 pixels lit"
+  ((n * 5 < $2))
 }
 
 start_x
@@ -51,26 +32,17 @@ expect_menu menu_x menu_x
 
 xdotool type 7
 shot_after_change cube menu_x
-sleep 0.3
-shot cube
-expect_cube cube 640 480 "$work/mode12.colours"
+expect_cube cube 640 480 12 take
 expect_turning cube
 solid=$(lit cube)
 
 xdotool type f  # outlines: far fewer pixels lit
-for ((i = 0; i < 50; i++)); do
-  shot outline
-  monitor outline 640 480
-  (($(lit outline) * 5 < solid)) && break
-  sleep 0.1
-done
-(($(lit outline) * 5 < solid)) || fail "f did not change the fill style ($(lit outline) of $solid pixels lit)"
-expect_cube outline 640 480 "$work/mode12.colours"
+within "f did not change the fill style" fewer_lit outline "$solid"
+expect_cube outline 640 480 12
 
 xdotool type +
-sleep 0.3
 shot zoomed
-expect_cube zoomed 640 480 "$work/mode12.colours"
+expect_cube zoomed 640 480 12
 expect_turning zoomed
 
 xdotool key Return
@@ -78,9 +50,7 @@ expect_menu menu_back menu_back
 
 xdotool type 3
 shot_after_change mode7 menu_back
-sleep 0.3
-shot mode7
-expect_cube mode7 320 200 "$work/mode7.colours"
+expect_cube mode7 320 200 7 take
 expect_turning mode7
 
 xdotool key space

@@ -11,8 +11,6 @@ need_x_tools
 screen=1600x1200
 
 headless_capture menu 0.5
-headless_capture mode12 3 "0.1 7"
-palette "$work/ref-mode12" 640x480 >"$work/mode12.colours"
 
 # whole_multiple SHOT WIDTH HEIGHT: finds the whole multiples of a WIDTH x HEIGHT
 # picture that SHOT shows centred with black around it, every block of one
@@ -32,8 +30,7 @@ whole_multiple() {
       convert "$work/$name.png" -crop "$inner" +repage "$work/$name-inner.png"
       convert "$work/$name-inner.png" -sample "${w}x${h}!" "$work/$name-mode.png"
       convert "$work/$name-mode.png" -sample "$((fx * w))x$((fy * h))!" "$work/$name-again.png"
-      (($(compare -metric AE "$work/$name-inner.png" "$work/$name-again.png" null: 2>&1 | cut -d' ' -f1) == 0)) ||
-        continue
+      (($(differing "$work/$name-inner.png" "$work/$name-again.png" 0) == 0)) || continue
       echo "${fx}x$fy"
       return 0
     done
@@ -41,20 +38,32 @@ whole_multiple() {
   return 1
 }
 
-# expect_pixel_menu SHOT: within 5 s the window shows the headless menu at a
-# whole multiple, exactly.
-expect_pixel_menu() {
-  local i w h n=-
+pixel_menu() {
+  local w h n
   read -r w h <<<"$(identify -format '%w %h' "$work/ref-menu.png")"
-  for ((i = 0; i < 50; i++)); do
-    shot "$1"
-    if whole_multiple "$1" "$w" "$h" >/dev/null; then
-      n=$(compare -metric AE "$work/$1-mode.png" "$work/ref-menu.png" null: 2>&1 | cut -d' ' -f1 || true)
-      ((n == 0)) && return 0
-    fi
-    sleep 0.1
-  done
-  fail "the window ($1) does not show the menu at a whole multiple, centred, black around it ($n pixels differ)"
+  shot "$1"
+  why="not at a whole multiple, centred, black around it"
+  whole_multiple "$1" "$w" "$h" >/dev/null || return 1
+  n=$(differing "$work/$1-mode.png" "$work/ref-menu.png" 0)
+  why="$n pixels differ"
+  ((n == 0))
+}
+
+# expect_pixel_menu SHOT: the window comes to show the headless menu at a
+# whole multiple, exactly.
+expect_pixel_menu() { within "the window ($1) does not show the menu at a whole multiple" pixel_menu "$1"; }
+
+# pixel_cube SHOT: the window shows mode 12 at a whole multiple, centred,
+# black around it, with a cube (more than the colour probe's one pixel).
+pixel_cube() {
+  shot "$1"
+  why="not at a whole multiple, centred, black around it"
+  factors=$(whole_multiple "$1" 640 480) || return 1
+  colours "$work/$1-mode.png" >"$work/$1.colours"
+  local n
+  n=$(lit "$1")
+  why="no cube: $n pixels lit"
+  ((n >= 64))
 }
 
 start_x "${screen}x24"
@@ -65,11 +74,7 @@ start_vantimor "$vantimor" --fullscreen
 expect_window_size "$screen+0+0"
 expect_menu fullscreen menu "the full screen does not show the menu"
 xdotool key alt+Return
-for ((i = 0; i < 50; i++)); do
-  [[ $(window_size) != "$screen+0+0" ]] && break
-  sleep 0.1
-done
-[[ $(window_size) != "$screen+0+0" ]] || fail "Alt+Enter did not leave the full screen"
+within "Alt+Enter did not leave the full screen" size_is not "$screen+0+0"
 xdotool key Escape
 expect_exit 0
 
@@ -87,12 +92,9 @@ start_vantimor "$vantimor" --window 800x600 --scaling pixel
 expect_window_size "800x600+*"
 expect_pixel_menu pixel-menu
 xdotool type 7
-shot_after_change pixel-cube pixel-menu
-factors=$(whole_multiple pixel-cube 640 480) || fail "the cube is not shown at a whole multiple, black around it"
-colours "$work/pixel-cube-mode.png" >"$work/pixel-cube.colours"
-strange=$(comm -23 "$work/pixel-cube.colours" "$work/mode12.colours" | tr '\n' ' ')
-[[ -z $strange ]] || fail "the cube at $factors shows colours the mode's pictures never have: $strange"
-(($(wc -l <"$work/pixel-cube.colours") >= 2)) || fail "the window shows no cube"
+within "the cube is not shown at a whole multiple, black around it" pixel_cube pixel-cube
+strange=$(comm -23 "$work/pixel-cube.colours" <(cube_colours 12) | tr '\n' ' ')
+[[ -z $strange ]] || fail "the cube at $factors shows colours that mode 12 never shows: $strange"
 xdotool key Escape  # back to the menu, which then ends the demo
 expect_exit 0
 
@@ -110,7 +112,7 @@ expect_exit 0
 for args in "--window 10x10" "--window big" "--scaling blurry" "--fullscreen=maybe"; do
   status=0
   # shellcheck disable=SC2086
-  timeout 20 "$vantimor" $args </dev/null >/dev/null 2>"$work/stderr" || status=$?
+  timeout "$patience" "$vantimor" $args </dev/null >/dev/null 2>"$work/stderr" || status=$?
   ((status == 2)) || fail "'$args' ended with $status, wanted 2"
   grep -q -- "${args%%[ =]*}" "$work/stderr" || fail "'$args': the message does not name the option: $(cat "$work/stderr")"
   expect_nothing_left
