@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The fatal error report in the window, with a program that fills the screen
-# for a while and then asks for a display mode the adapter lacks
+# until a key comes and then asks for a display mode the adapter lacks
 # (vantimor-faulting): the report shows in the window and on standard error
 # and waits for a key; the status is 1 whether a key, the close button or
 # SIGTERM ends the wait. Closing the window while the fills are drawn ends
@@ -19,15 +19,22 @@ white_in_band() {
     -format %c histogram:info:- | awk '/#FFFFFF/ {n += $1} END {print n + 0}'
 }
 
-# expect_report SHOT: the window shows the report ("Illegal function call ..."
-# in the third text row, "Hit any key ..." in the fifth) and nothing moves.
-expect_report() {
+# report_shown SHOT: the window shows the report ("Illegal function call ..."
+# in the third text row, "Hit any key ..." in the fifth).
+report_shown() {
   shot "$1"
   monitor "$1" 640 480
   local row
   for row in 32 64; do
-    (($(white_in_band "$1" "$row") > 300)) || fail "$1: no text of the report in the row at $row"
+    why="no text of the report in the row at $row"
+    (($(white_in_band "$1" "$row") > 300)) || return 1
   done
+}
+
+# expect_report SHOT: the window comes to show the report, and then nothing
+# moves while it waits.
+expect_report() {
+  within "$1: the report is not in the window" report_shown "$1"
   sleep 0.3
   shot "$1-later"
   (($(differing "$work/$1.png" "$work/$1-later.png") == 0)) || fail "$1: the screen changes during the wait"
@@ -37,6 +44,7 @@ expect_report() {
 start_x
 for how in key close TERM; do
   start_vantimor "$faulting"
+  xdotool type g  # ends the fills
   wait_for_stderr "$report"
   grep -qF "Asking for mode 5" "$work/stderr" || fail "the text printed before the fault is not on standard error"
   expect_report "report-$how"
@@ -49,12 +57,11 @@ for how in key close TERM; do
   expect_exit 1
 done
 
-# Closes while the fills are drawn (they last 1.5 s).
+# Closes while the fills are drawn (no key comes to end them).
 for c in "close 0.1" "close 0.67" "TERM 0.4"; do
   read -r how delay <<<"$c"
   start_vantimor "$faulting"
   sleep "$delay"
-  grep -qF "$report" "$work/stderr" && fail "the report came before the close ($c)"
   alive
   case $how in
     close) close_window ;;

@@ -1,6 +1,8 @@
 // The desktop host running a program that fails, for the window tests of the
-// fatal error report: a couple of seconds of whole-screen fills in mode 12,
-// then a display mode that the adapter lacks.
+// fatal error report: whole-screen fills in mode 12 until a key comes, then a
+// display mode that the adapter lacks. The key, not a time, ends the fills,
+// so that a test decides whether a close comes before the fault or after it,
+// however slow the machine.
 #include <cstdio>
 #include <cstring>
 
@@ -8,11 +10,9 @@
 
 namespace {
 
-constexpr int fillFrames = 90;  // a second and a half at 59.94 Hz
-
 void fillThenFail(vantimor::Display& display, vantimor::Console& console) {
     display.setDisplayMode(12);
-    for (int frame = 0; frame < fillFrames; ++frame) {
+    for (int frame = 0; console.readKeyNow().empty(); ++frame) {
         display.waitVerticalRetrace();
         display.drawLine(0, 0, 639, 479, 15);  // the fill goes round the diagonal
         display.floodFill(600, 40, 1 + frame % 14, 15);
@@ -27,7 +27,7 @@ void fillThenFail(vantimor::Display& display, vantimor::Console& console) {
 int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         std::puts("vantimor-faulting: for the window tests, the desktop host running a program that\n"
-                  "fills the screen in mode 12 for 1.5 s and then fails with the fatal error report.");
+                  "fills the screen in mode 12 until a key comes and then fails with the fatal error report.");
         return 0;
     }
     if (argc > 1) {
