@@ -9,6 +9,8 @@ TimingLog TimingLog::fromEnvironment() {
     TimingLog log;
     const char* path = std::getenv("VANTIMOR_TIMING_LOG");
     if (path && *path) log.file_.reset(std::fopen(path, "w"));
+    // A line at a time, so that a script can follow the record while the demo runs.
+    if (log.file_) std::setvbuf(log.file_.get(), nullptr, _IOLBF, BUFSIZ);
     return log;
 }
 

@@ -48,8 +48,12 @@ trap cleanup EXIT
 
 Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
-for ((i = 0; i < 100; i++)); do [[ -s $work/display ]] && break; sleep 0.1; done
-[[ -s $work/display ]] || { echo "measure-desktop.sh: Xvfb did not start" >&2; exit 1; }
+deadline=$((SECONDS + 60))
+until [[ -s $work/display ]]; do
+  ((SECONDS < deadline)) && kill -0 "$xvfb_pid" 2>/dev/null ||
+    { echo "measure-desktop.sh: Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
+  sleep 0.05
+done
 DISPLAY=":$(head -n 1 "$work/display")"
 export DISPLAY
 
@@ -57,23 +61,40 @@ log="$work/timing.log"
 started=$EPOCHREALTIME
 VANTIMOR_TIMING_LOG=$log "$vantimor" </dev/null >/dev/null 2>"$work/stderr" &
 pid=$!
-wid=$(timeout 10 xdotool search --sync --all --pid "$pid" --name '^vantimor$' | head -n 1) ||
-  { echo "measure-desktop.sh: no window: $(cat "$work/stderr")" >&2; exit 1; }
-timeout 10 xdotool windowfocus --sync "$wid"
+wid=$(timeout 60 xdotool search --sync --all --pid "$pid" --name '^vantimor$' | head -n 1) ||
+  { echo "measure-desktop.sh: no window within 60 s: $(cat "$work/stderr")" >&2; exit 1; }
+timeout 60 xdotool windowfocus --sync "$wid"
 geometry=$(xdotool getwindowgeometry "$wid" | awk '/Geometry/ {print $2}')
+
+# shown_count: how many times a picture has shown the keys the program took.
+shown_count() { grep -c '^shown ' "$log" || true; }
+
+# await_shown N: waits until the log has N "shown" lines (vantimor writes it
+# a line at a time); a loaded machine may be slow, so the limit is generous.
+await_shown() {
+  local deadline=$((SECONDS + 120))
+  until (($(shown_count) >= $1)); do
+    kill -0 "$pid" 2>/dev/null || { echo "measure-desktop.sh: vantimor ended: $(cat "$work/stderr")" >&2; exit 1; }
+    ((SECONDS < deadline)) || { echo "measure-desktop.sh: no picture showed key $1 within 120 s" >&2; exit 1; }
+    sleep 0.02
+  done
+}
 
 # The CPU of one core while the cube turns, from the process's user and system ticks.
 ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
 xdotool type 7
+await_shown 1
 sleep 1
 cpu_from=$(ticks) wall_from=$EPOCHREALTIME
 sleep "$seconds"
 cpu_to=$(ticks) wall_to=$EPOCHREALTIME
 
-# Keys: "f" cycles the fill style, so every key changes the picture. The gaps
-# vary so that the keys fall at every point of a frame.
+# Keys: "f" cycles the fill style, so every key changes the picture. Each
+# waits for the one before to be shown; the gaps vary so that the keys fall at
+# every point of a frame.
 for ((k = 0; k < keys; k++)); do
   xdotool type f
+  await_shown $((k + 2))
   sleep "0.$((25 + (k * 37) % 30))"
 done
 peak_kb=$(awk '/^VmHWM/ {print $2}' "/proc/$pid/status")
