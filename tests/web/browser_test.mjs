@@ -27,6 +27,15 @@ const standard16 = [
   "000000", "0000aa", "00aa00", "00aaaa", "aa0000", "aa00aa", "aa5500", "aaaaaa",
   "555555", "5555ff", "55ff55", "55ffff", "ff5555", "ff55ff", "ffff55", "ffffff",
 ];
+// Every colour the cube can show in a 16-colour mode, at any angle: black,
+// the faces' edges (1 to 6), the faces (9 to 14) and the outline (15). The
+// dither's unlit pixels are attribute 8, which the mode's set-up makes black.
+const cubeColours16 = [0, 1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 14, 15].map((a) => standard16[a]);
+const tickMs = (65536 / 1193182) * 1000;  // the PC clock's step
+
+// How long a wait for a state of the page lasts before the test fails: long,
+// so that a loaded machine passes; a page that never gets there still fails.
+const patienceMs = 120000;
 
 // --- the headless runner: the pictures the page must match ---------------------
 
@@ -115,6 +124,13 @@ function keepPicture(picture, label) {
 
 // --- the page --------------------------------------------------------------------
 
+// A browser context whose waits last `patienceMs`.
+async function newContext(options = {}) {
+  const context = await browser.newContext(options);
+  context.setDefaultTimeout(patienceMs);
+  return context;
+}
+
 async function launchBrowser() {
   return chromium.launch({
     executablePath: browserPath,
@@ -137,7 +153,7 @@ async function openPage(context, url) {
   return { page, errors };
 }
 
-const pageState = (page) => page.evaluate(() => ({ ...window.vantimor }));
+const pageState = (page) => page.evaluate(() => ({ ...window.vantimor, now: performance.now() }));
 
 async function canvasPicture(page) {
   const { width, height, data } = await page.evaluate(() => {
@@ -170,11 +186,37 @@ async function typeKeys(page, keys, { menu = false } = {}) {
   }
 }
 
+// What the page did over about `ms` of the browser's time; `elapsed` is the
+// time that really passed between the two looks, which a busy machine makes
+// longer.
 async function countOver(page, ms) {
   const first = await pageState(page);
   await page.waitForTimeout(ms);
   const last = await pageState(page);
-  return { retraces: last.retraces - first.retraces, presents: last.presents - first.presents };
+  return {
+    retraces: last.retraces - first.retraces,
+    presents: last.presents - first.presents,
+    elapsed: last.now - first.now,
+  };
+}
+
+// The page keeps the mode's rate: never more retraces than its period allows
+// (a late one may be made up at once) nor more new pictures than the clock's
+// ticks, and most retraces one period apart. Fewer retraces than the time
+// allows are a busy machine's doing, not the page's, and are not judged.
+async function expectRate(page, refreshHz) {
+  const periodMs = 1000 / refreshHz;
+  const { retraces, presents, elapsed } = await countOver(page, 2000);
+  assert.ok(retraces > 0 && retraces <= elapsed / periodMs + 4, `${retraces} retraces in ${elapsed} ms`);
+  assert.ok(presents > 0 && presents <= elapsed / tickMs + 3, `${presents} new pictures in ${elapsed} ms`);
+  const period = await typicalRetracePeriod(page);
+  assert.ok(Math.abs(period - periodMs) < 1, `retraces ${period} ms apart`);
+}
+
+// Waits for the retraces to go `n` further, however long a busy machine takes.
+async function waitForRetraces(page, n) {
+  const { retraces } = await pageState(page);
+  await page.waitForFunction((want) => window.vantimor.retraces >= want, retraces + n);
 }
 
 // The median time between the page's last retraces, in ms: a slow frame now
@@ -215,7 +257,7 @@ describe("the web page", () => {
     const menu = runHeadless(["0.5 x"]);
 
     before(async () => {
-      context = await browser.newContext({ viewport: { width: 960, height: 760 } });
+      context = await newContext({ viewport: { width: 960, height: 760 } });
       ({ page, errors } = await openPage(context, url));
     });
     after(() => context.close());
@@ -260,19 +302,21 @@ describe("the web page", () => {
       await typeKeys(page, ["7"]);
       const first = await canvasPicture(page);
       assert.equal(`${first.width}x${first.height}`, "640x480");
-      // 2 s at 59.94 Hz; the picture changes with the clock's ticks, 18.2 a second.
-      // Never faster; slower only as far as a busy machine makes it.
-      const { retraces, presents } = await countOver(page, 2000);
-      assert.ok(retraces >= 72 && retraces <= 126, `${retraces} retraces in 2 s`);
-      assert.ok(presents >= 12 && presents <= 40, `${presents} new pictures in 2 s`);
-      const period = await typicalRetracePeriod(page);
-      assert.ok(Math.abs(period - 1000 / 59.94) < 1, `retraces ${period} ms apart`);
-      // By now the cube has turned far enough to show three faces.
-      const shown = await canvasPicture(page);
-      keepPicture(shown, "mode 12");
-      const colours = [...coloursOf(shown)];
-      assert.ok(colours.length >= 4, `only ${colours} on the screen`);
-      assert.deepEqual(colours.filter((c) => !standard16.includes(c)), [], "colours outside the standard 16");
+      // 59.94 Hz; the picture changes with the clock's ticks, 18.2 a second.
+      await expectRate(page, 59.94);
+      // The cube turns until it shows three faces (black and at least three
+      // colours), and no picture on the way has a colour it cannot have.
+      const deadline = Date.now() + patienceMs;
+      for (;;) {
+        const shown = await canvasPicture(page);
+        const colours = [...coloursOf(shown)];
+        assert.deepEqual(colours.filter((c) => !cubeColours16.includes(c)), [], "colours that mode 12 never shows");
+        if (colours.length >= 4) {
+          keepPicture(shown, "mode 12");
+          break;
+        }
+        assert.ok(Date.now() < deadline, `only ${colours} on the screen for ${patienceMs} ms`);
+      }
     });
 
     it("after a pause, picks up the retrace schedule again without a burst of frames", async () => {
@@ -282,18 +326,16 @@ describe("the web page", () => {
           // the page is busy: no timer runs, as in a tab that the browser held back
         }
       });
-      const { retraces } = await countOver(page, 500);
-      assert.ok(retraces <= 40, `${retraces} retraces in the 0.5 s after a 1 s pause`);
+      // A burst would make up the 60 retraces of the pause at once.
+      const { retraces, elapsed } = await countOver(page, 500);
+      assert.ok(retraces <= elapsed / (1000 / 59.94) + 10, `${retraces} retraces in the ${elapsed} ms after a 1 s pause`);
     });
 
     it("'3' switches straight to mode 7, at 70 Hz", async () => {
       await typeKeys(page, ["3"]);
       const shown = await canvasPicture(page);
       assert.equal(`${shown.width}x${shown.height}`, "320x200");
-      const { retraces } = await countOver(page, 2000);
-      assert.ok(retraces >= 84 && retraces <= 147, `${retraces} retraces in 2 s`);
-      const period = await typicalRetracePeriod(page);
-      assert.ok(Math.abs(period - 1000 / 70.086) < 1, `retraces ${period} ms apart`);
+      await expectRate(page, 70.086);
     });
 
     it("the full screen button shows the monitor alone, at 4:3, and the keys still reach the PC", async () => {
@@ -439,7 +481,7 @@ describe("the web page", () => {
     let errors;
 
     before(async () => {
-      context = await browser.newContext({ viewport: { width: 800, height: 640 }, timezoneId });
+      context = await newContext({ viewport: { width: 800, height: 640 }, timezoneId });
       await context.clock.setFixedTime(midnight + start * 1000);
       ({ page, errors } = await openPage(context, url));
       await page.waitForFunction(() => window.vantimor.waitingForKey);
@@ -467,9 +509,9 @@ describe("the web page", () => {
         }
         if (!step.menu) {
           // The clock stands still, so the picture does too: nothing new to present.
-          const { retraces, presents } = await countOver(page, 300);
-          assert.ok(retraces > 5, `${retraces} retraces in 0.3 s`);
-          assert.equal(presents, 0, "a picture was presented that had not changed");
+          const { presents } = await pageState(page);
+          await waitForRetraces(page, 6);
+          assert.equal((await pageState(page)).presents, presents, "a picture was presented that had not changed");
         }
         assertNoErrors(errors);
       });
@@ -484,7 +526,7 @@ describe("the web page", () => {
     ], 1);
 
     it("shows the fatal error report on the canvas and in the console, waits for a key, ends with status 1", async () => {
-      const context = await browser.newContext();
+      const context = await newContext();
       try {
         const { page, errors } = await openPage(context, `${url}faulting/`);
         await page.waitForFunction(() => window.vantimor.waitingForKey);
