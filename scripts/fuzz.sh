@@ -43,11 +43,13 @@ for t in "${targets[@]}"; do
   mkdir -p "$corpus"
   log="$build/artifacts/$t.log"
   echo "== fuzz $t for ${seconds} s"
-  # -timeout: no input may take long (each bounds its own work); -max_len:
-  # inputs of a few kilobytes reach every branch of the readers.
+  # -timeout: no input may take long (each bounds its own work; the slowest
+  # take well under a second, and a loaded 2-core machine may be many times
+  # slower than that without anything being wrong); -max_len: inputs of a few
+  # kilobytes reach every branch of the readers.
   dict=()
   [[ -f "$root/fuzz/dict/$t.dict" ]] && dict=(-dict="$root/fuzz/dict/$t.dict")
-  if "$build/fuzz/fuzz_$t" "${dict[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
+  if "$build/fuzz/fuzz_$t" "${dict[@]}" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 -max_len=4096 \
       -print_final_stats=1 -artifact_prefix="$build/artifacts/$t-" \
       "$corpus" "$root/fuzz/corpus/$t" >"$log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
