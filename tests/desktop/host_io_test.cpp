@@ -102,13 +102,16 @@ TEST(StreamKeys, Timeout) {
 TEST(LocalTimeOfDay, Seconds) {
     const std::time_t before = std::time(nullptr);
     const double t = localTimeOfDay();
+    const std::time_t after = std::time(nullptr);
     std::tm local{};
     localtime_r(&before, &local);
     const double expected = (local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec;
     ASSERT_GE(t, 0);
     ASSERT_LT(t, 86400);
+    // However long a busy machine kept the test from running between the
+    // readings; time() may lag the finer clock by a moment.
     const double difference = std::fmod(t - expected + 86400.0, 86400.0);
-    EXPECT_LT(difference, 2.0);
+    EXPECT_LT(difference, static_cast<double>(after - before) + 2.0);
 }
 
 }  // namespace

@@ -42,7 +42,9 @@ printf '\0asm' >"$work/site/code.wasm"
 echo 'secret' >"$work/secret.txt"
 node "$serve" "$work/site" 0 >"$work/serving" 2>&1 &
 server=$!
-for _ in $(seq 100); do grep -q 'http://' "$work/serving" && break; sleep 0.05; done
+# It may take a while to start on a busy machine.
+deadline=$((SECONDS + 60))
+until grep -q 'http://' "$work/serving" || ((SECONDS >= deadline)); do sleep 0.05; done
 url=$(grep -o 'http://127.0.0.1:[0-9]*/' "$work/serving") || { fail "no URL in: $(cat "$work/serving")"; exit 1; }
 port=${url##*:}
 port=${port%/}
