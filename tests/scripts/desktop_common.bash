@@ -57,9 +57,11 @@ xvfb_ready() {
   [[ -s $work/display ]]
 }
 
-# An Xvfb on a free display number of its own choosing (-displayfd).
+# An Xvfb on a free display number of its own choosing (-displayfd). Without
+# -noreset, a server started among many others at once now and then refused
+# its first client (one start in ten, with 80 together).
 start_x() {
-  Xvfb -displayfd 3 -screen 0 "${1:-1600x1200x24}" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 "${1:-1600x1200x24}" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
   within "Xvfb gave no display number" xvfb_ready
   export DISPLAY=":$(head -n 1 "$work/display")"
