@@ -14,6 +14,7 @@
 #include "files/errors.h"
 #include "headless/key_script.h"
 #include "headless/replay.h"
+#include "headless/rerun.h"
 #include "trace/recorder.h"
 #include "headless/virtual_host.h"
 
@@ -137,16 +138,27 @@ void openOutputs(Outputs& outputs, const std::string& trace, const std::string& 
     }
 }
 
+// What the program's calls go to under the trace, when not the PC itself.
+struct Below {
+    Display* display = nullptr;
+    Console* console = nullptr;
+    std::function<std::optional<double>()> retraceClock;  // for the trace
+};
+
 // Runs the program on the PC through the trace, if any, to its end, then takes
 // the last capture and writes the exit line.
-int execute(EmulatedPc& pc, Outputs& outputs, const Program& program) {
+int execute(EmulatedPc& pc, Outputs& outputs, const Program& program, const Below& below = {}) {
+    Display& under = below.display ? *below.display : pc;
+    Console& underConsole = below.console ? *below.console : pc;
     std::optional<trace::TraceRecorder> recorder;
-    if (outputs.trace)
-        recorder.emplace(pc, pc, *outputs.trace, outputs.traceName);
+    if (outputs.trace) {
+        recorder.emplace(under, underConsole, *outputs.trace, outputs.traceName);
+        recorder->retraceClock = below.retraceClock;
+    }
     if (recorder && outputs.frames)
         outputs.frames->onCapture = [&](const std::string& name) { recorder->noteCapture(name); };
-    Display& display = recorder ? static_cast<Display&>(*recorder) : pc;
-    Console& console = recorder ? static_cast<Console&>(*recorder) : pc;
+    Display& display = recorder ? static_cast<Display&>(*recorder) : under;
+    Console& console = recorder ? static_cast<Console&>(*recorder) : underConsole;
     std::function<void(const PcFault&)> onFatal;
     if (recorder) onFatal = [&](const PcFault& fault) { recorder->noteFatal(fault.message); };
 
@@ -194,6 +206,73 @@ int replayCommand(const ReplayArguments& arguments, Streams streams) {
         return execute(pc, outputs, [&](Display& display, Console& console) {
             executeReplay(calls, display, console);
         });
+    });
+}
+
+namespace {
+
+// A trace read as the run goes: only its first entry is read before, so that
+// a file that is no trace at all is refused before anything runs.
+struct TraceInput {
+    std::optional<std::ifstream> file;
+    std::istream* stream = nullptr;
+};
+
+void openTrace(TraceInput& input, const std::string& path, std::istream& in) {
+    if (path == "-") {
+        input.stream = &in;
+        return;
+    }
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) throw UsageError{"the trace " + path + " is a folder"};
+    errno = 0;
+    input.file.emplace(path, std::ios::binary);
+    if (!*input.file) throw UsageError{"cannot read the trace " + path + systemReason()};
+    input.stream = &*input.file;
+}
+
+// The time of the retrace that the trace holds next, for the trace written
+// now: a rerun's trace keeps the recorded times.
+std::optional<double> nextRetraceTime(TraceSource& source) {
+    const trace::TraceLine& next = source.peek().line;
+    if (next.kind != trace::TraceLine::Kind::call || next.call.call != Call::waitVerticalRetrace) return std::nullopt;
+    return next.time;
+}
+
+}  // namespace
+
+int rerunCommand(const RerunArguments& arguments, Streams streams) {
+    return runGuarded(streams.err, [&] {
+        const std::string& path = arguments.file;
+        TraceInput input;
+        openTrace(input, path, streams.in);
+        TraceSource source(*input.stream);
+        std::optional<RerunDifference> difference;
+        try {
+            if (source.peek().end()) throw UsageError{"the trace " + fileName(path) + " is empty"};
+            Outputs outputs;
+            openOutputs(outputs, arguments.trace, arguments.frames, streams.out);
+            RerunHost host(outputs.frames ? &*outputs.frames : nullptr, streams.err);
+            EmulatedPc pc(host);
+            TraceCheck check(pc, host, source);
+            const Below below{&check, &check, [&] { return nextRetraceTime(source); }};
+            const int status = execute(pc, outputs, [&](Display& display, Console& console) {
+                try {
+                    runVantimor(display, console);
+                } catch (const RerunDifference& e) {
+                    difference = e;
+                    throw ProgramEnd{1};  // the run stops at the first difference
+                }
+            }, below);
+            if (!difference) check.finish(status);
+            if (!difference) return status;
+        } catch (const RerunDifference& e) {
+            difference = e;
+        } catch (const LineError& e) {
+            throw lineUsageError(path, e);
+        }
+        streams.err << tool << fileName(path) << ":" << difference->line << ": " << difference->message << '\n';
+        return 1;
     });
 }
 

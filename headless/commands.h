@@ -1,4 +1,4 @@
-// The two subcommands, from their arguments as given on the command line to
+// The subcommands, from their arguments as given on the command line to
 // the exit status: 0 or 1 from the program, 2 for a usage error (nothing runs).
 #pragma once
 
@@ -30,7 +30,16 @@ struct ReplayArguments {
     std::string frames;
 };
 
+struct RerunArguments {
+    std::string file;  // the trace, "-" standard input
+    std::string trace;
+    std::string frames;
+};
+
 int runCommand(const RunArguments& arguments, Streams streams);
 int replayCommand(const ReplayArguments& arguments, Streams streams);
+// Exit status: the program's when the whole trace matched, 1 at the first
+// difference, 2 for a trace that is none (where it is found).
+int rerunCommand(const RerunArguments& arguments, Streams streams);
 
 }  // namespace vantimor::headless

@@ -79,7 +79,9 @@ are carried out; a call with a result after it, and without "result" when it
 ends the program (readKeyWait when the input has ended) or raises an error
 (readPixel in the text mode). Besides the calls: {"capture":"000003.png"} where
 a capture is taken, {"fatal":"Illegal function call"} where an error ends the
-program (the report itself is not traced), and last {"exit":N}. A trace FILE is
+program (the report itself is not traced), and last {"exit":N}. A window's
+trace (vantimor --trace) gives each waitVerticalRetrace the host's "time", in
+seconds since the session's start; every reader passes it over. A trace FILE is
 written as FILE.part and renamed to FILE once the run has ended; a run that
 fails to write an output leaves no FILE (an older one stays) and no FILE.part.
 Inputs are read whole before anything runs: key scripts up to 16 MiB, replay
@@ -130,6 +132,33 @@ The calls run in order on a freshly started PC (text mode 0, virtual time 0,
 no keyboard). An error that a call raises shows the fatal error report, whose
 wait for a key finds the input ended (exit status 1). After the last line the
 program ends normally (exit status 0; this end is not traced as a call).
+)";
+
+constexpr const char* rerunFooter = R"(
+The demo runs on a fresh PC (text mode 0, virtual time 0, no keyboard):
+readKeyWait, readKeyNow and secondsSinceMidnight return what TRACE recorded,
+every other call is made on the PC, and each call, its arguments and the
+result of readPixel must be TRACE's next call line, bit for bit. TRACE is read
+as the run goes, a line at a time; capture lines are passed over. A
+readKeyWait without a result ends the input there; a TRACE that ends with a
+waitVerticalRetrace and then its exit line stops at that retrace, as the
+session was stopped. Each fatal line must follow the call that raised that
+error, and the exit line must give the status that the program ends with.
+
+Virtual time moves one refresh period a waitVerticalRetrace, or to the
+retrace's "time" where TRACE has one (seconds since the session's start, as
+vantimor --trace writes it); --trace keeps those times. Captures (--frames) as
+with run: at every waitVerticalRetrace, at every readKeyWait (the screen while
+the program asked for the key), at the fatal error report's wait, at the end.
+
+Exit status: the program's (0, or 1 after the fatal error report or the
+fill-leak guard's stop) when every line matched; 1 at the first difference,
+with a message that names TRACE's line, what it holds and what the program
+called; 2 when TRACE is not a trace: not JSON lines, an unknown call, wrong
+kinds of arguments or results, a missing result, no exit line, a line after
+it, a line over 65536 bytes. The first line is checked before anything runs; a
+later fault stops the run where it is found, and a --trace FILE is then not
+written.
 )";
 
 // An empty name would read as "none given".
@@ -187,6 +216,18 @@ int main(int argc, char** argv) {
     addOutputOptions(*replayApp, replay.trace, replay.frames);
     replayApp->footer(replayFooterStart + callList(replayableCall) + replayFooterEnd);
 
+    RerunArguments rerun;
+    CLI::App* rerunApp = app.add_subcommand(
+        "rerun", "Run the demo again as a trace recorded it, checking every call against the trace");
+    rerunApp->add_option("TRACE", rerun.file,
+                         "A trace of the demo (vantimor-headless run --trace, vantimor --trace, the web "
+                         "page's), - for standard input")
+        ->required()
+        ->check(nonEmptyName())
+        ->type_name("");
+    addOutputOptions(*rerunApp, rerun.trace, rerun.frames);
+    rerunApp->footer(rerunFooter);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -197,5 +238,6 @@ int main(int argc, char** argv) {
 
     const Streams streams{std::cin, std::cout, std::cerr};
     if (runApp->parsed()) return runCommand(run, streams);
+    if (rerunApp->parsed()) return rerunCommand(rerun, streams);
     return replayCommand(replay, streams);
 }

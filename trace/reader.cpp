@@ -177,8 +177,10 @@ std::optional<Text> hexToBytes(std::string_view hex) {
     return out;
 }
 
-std::optional<TraceCall> parseCallLine(std::string_view text, int line, bool (*allowed)(const CallInfo&),
-                                       std::string_view refusal) {
+namespace {
+
+// The line's object, or nothing for a blank line.
+std::optional<Json> objectOfLine(std::string_view text, int line) {
     const std::string content = trimmed(text);
     if (content.empty()) return std::nullopt;
     Json object;
@@ -188,12 +190,104 @@ std::optional<TraceCall> parseCallLine(std::string_view text, int line, bool (*a
         throw LineError{line, "not valid JSON: " + jsonMessage(e)};
     }
     if (!object.is_object()) throw LineError{line, "not a JSON object"};
-    if (!object.contains("op")) {
-        if (object.contains("capture") || object.contains("fatal") || object.contains("exit"))
-            return std::nullopt;  // the trace's own lines
+    return object;
+}
+
+bool ownLine(const Json& object) {
+    return object.contains("capture") || object.contains("fatal") || object.contains("exit");
+}
+
+bool anyCall(const CallInfo&) { return true; }
+
+bool fitsInt32(const Json& integer) {
+    if (integer.is_number_unsigned())
+        return integer.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
+    const auto v = integer.get<std::int64_t>();
+    return v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max();
+}
+
+void readResult(const Json& object, TraceLine& out) {
+    const auto found = object.find("result");
+    const CallInfo& info = callInfo(out.call.call);
+    if (found == object.end()) return;
+    const Json& value = *found;
+    const std::string name(info.name);
+    const auto refuse = [&](const std::string& what) {
+        throw LineError{out.call.line, "the result of " + name + " " + what};
+    };
+    switch (info.result) {
+        case ResultKind::none: refuse("cannot be: " + name + " returns nothing"); break;
+        case ResultKind::integer:
+            if (!value.is_number_integer()) refuse("must be an integer, not " + value.dump());
+            if (!fitsInt32(value)) refuse("is out of the 32-bit integer range");
+            out.result = Number::whole(static_cast<double>(value.get<std::int64_t>()));
+            break;
+        case ResultKind::real:
+            if (!value.is_number()) refuse("must be a number, not " + value.dump());
+            out.result = Number::real(value.get<double>());
+            break;
+        case ResultKind::text: {
+            if (!value.is_string()) refuse("must be a string, not " + value.dump());
+            std::optional<Text> bytes = utf8ToLatin1(value.get_ref<const std::string&>());
+            if (!bytes) refuse("has a character above code 255 (texts are bytes)");
+            out.result = *bytes;
+            break;
+        }
+    }
+}
+
+void readTime(const Json& object, TraceLine& out) {
+    const auto found = object.find("time");
+    if (found == object.end() || out.call.call != Call::waitVerticalRetrace) return;
+    if (!found->is_number() || !(found->get<double>() >= 0))
+        throw LineError{out.call.line, "\"time\" must be a number of seconds, 0 or more, not " + found->dump()};
+    out.time = found->get<double>();
+}
+
+void readOwnLine(const Json& object, int line, TraceLine& out) {
+    if (const auto capture = object.find("capture"); capture != object.end()) {
+        if (!capture->is_string()) throw LineError{line, "\"capture\" must be a file name, not " + capture->dump()};
+        out.kind = TraceLine::Kind::capture;
+    } else if (const auto fatal = object.find("fatal"); fatal != object.end()) {
+        if (!fatal->is_string()) throw LineError{line, "\"fatal\" must be a message, not " + fatal->dump()};
+        out.kind = TraceLine::Kind::fatal;
+        out.fatal = fatal->get<std::string>();
+    } else {
+        const Json& exit = object["exit"];
+        if (!exit.is_number_integer() || exit.get<std::int64_t>() < 0 || exit.get<std::int64_t>() > 255)
+            throw LineError{line, "\"exit\" must be an exit status, 0 to 255, not " + exit.dump()};
+        out.kind = TraceLine::Kind::exit;
+        out.exitStatus = exit.get<int>();
+    }
+}
+
+}  // namespace
+
+std::optional<TraceCall> parseCallLine(std::string_view text, int line, bool (*allowed)(const CallInfo&),
+                                       std::string_view refusal) {
+    const std::optional<Json> object = objectOfLine(text, line);
+    if (!object) return std::nullopt;
+    if (!object->contains("op")) {
+        if (ownLine(*object)) return std::nullopt;  // the trace's own lines
         throw LineError{line, "no \"op\""};
     }
-    return callOfLine(object, line, Allowed{allowed, refusal});
+    return callOfLine(*object, line, Allowed{allowed, refusal});
+}
+
+TraceLine parseTraceLine(std::string_view text, int line) {
+    TraceLine out;
+    const std::optional<Json> object = objectOfLine(text, line);
+    if (!object) return out;
+    if (!object->contains("op")) {
+        if (!ownLine(*object)) throw LineError{line, "no \"op\""};
+        readOwnLine(*object, line, out);
+        return out;
+    }
+    out.kind = TraceLine::Kind::call;
+    out.call = callOfLine(*object, line, Allowed{anyCall, ""});
+    readResult(*object, out);
+    readTime(*object, out);
+    return out;
 }
 
 void makeCall(const TraceCall& c, Display& display, Console& console) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "platform/calls.h"
 
@@ -29,6 +30,22 @@ std::optional<Text> hexToBytes(std::string_view hex);
 // is not read.
 std::optional<TraceCall> parseCallLine(std::string_view text, int lineNumber,
                                        bool (*allowed)(const CallInfo&), std::string_view refusal);
+
+// A line of a trace as a whole: a call with what it returned and, on a
+// retrace, the host's time; or one of the trace's own lines.
+struct TraceLine {
+    enum class Kind { blank, call, capture, fatal, exit };
+    Kind kind = Kind::blank;
+    TraceCall call;                           // Kind::call
+    std::optional<std::variant<Number, Text>> result;  // as its kind: a Number for integers and reals
+    std::optional<double> time;               // a retrace's "time", seconds since the start
+    std::string fatal;                        // Kind::fatal: the message
+    int exitStatus = 0;                       // Kind::exit
+};
+
+// Any call; a result must be of the call's result kind. Throws LineError
+// (with the given line number) for a line that is refused.
+TraceLine parseTraceLine(std::string_view text, int lineNumber);
 
 // Makes the call on the display or the console.
 void makeCall(const TraceCall& call, Display& display, Console& console);

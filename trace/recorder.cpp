@@ -61,11 +61,12 @@ void TraceRecorder::throwIfFailed() const {
     if (!out_) throw OutputError{"cannot write the trace" + (name_.empty() ? "" : " " + name_) + systemReason()};
 }
 
-void TraceRecorder::writeCall(Call call, const TraceJson& args, TraceJson result) {
+void TraceRecorder::writeCall(Call call, const TraceJson& args, TraceJson result, std::optional<double> time) {
     TraceJson line;
     line["op"] = callInfo(call).name;
     if (!args.is_null()) line["args"] = args;
     if (!result.is_null()) line["result"] = std::move(result);
+    if (time) line["time"] = *time;
     writeLine(line);
 }
 

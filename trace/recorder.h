@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -65,7 +67,10 @@ public:
     template <Call C, class Make, class Arguments>
     auto relay(Make make, const Arguments& arguments) {
         const TraceJson args = traceArguments(callInfo(C).arguments, arguments);
-        if constexpr (std::is_void_v<decltype(make())>) {
+        if constexpr (C == Call::waitVerticalRetrace) {
+            writeCall(C, args, nullptr, retraceClock ? retraceClock() : std::nullopt);
+            make();
+        } else if constexpr (std::is_void_v<decltype(make())>) {
             writeCall(C, args);
             make();
         } else {
@@ -81,13 +86,19 @@ public:
         }
     }
 
+    // When set, each retrace's line carries "time", what this gives when the
+    // program starts to wait for it: the host's seconds since the start, for
+    // pictures timed as the session ran. Nothing leaves the line without.
+    std::function<std::optional<double>()> retraceClock;
+
     // The lines besides the calls.
     void noteCapture(std::string_view fileName);
     void noteFatal(std::string_view message);
     void noteExit(int status);  // the last line; flushes the stream
 
 private:
-    void writeCall(Call call, const TraceJson& args, TraceJson result = nullptr);
+    void writeCall(Call call, const TraceJson& args, TraceJson result = nullptr,
+                   std::optional<double> time = std::nullopt);
     void writeLine(const TraceJson& line);
     void throwIfFailed() const;
 

@@ -40,5 +40,5 @@ check_page() {
 }
 
 check_page vantimor "NAME;SYNOPSIS;DESCRIPTION;OPTIONS;KEYS;EXIT STATUS;ENVIRONMENT;FILES" -
-check_page vantimor-headless "NAME;SYNOPSIS;DESCRIPTION;COMMANDS;KEY SCRIPT;EXIT STATUS;FILES" - run replay
+check_page vantimor-headless "NAME;SYNOPSIS;DESCRIPTION;COMMANDS;KEY SCRIPT;EXIT STATUS;FILES" - run replay rerun
 echo "PASS manual_pages"

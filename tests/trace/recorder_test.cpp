@@ -111,6 +111,63 @@ TEST_F(Recorded, Calls) {
     EXPECT_EQ(lines(), expected);
 }
 
+// A host's time on each retrace line (read as the wait begins); none where
+// the clock gives none, and on no other line.
+TEST_F(Recorded, RetraceTimes) {
+    std::vector<std::optional<double>> times = {0.25, std::nullopt, 1.0 / 3};
+    std::size_t next = 0;
+    recorder_.retraceClock = [&] { return times[next++]; };
+    run([](Display& d, Console& c) {
+        for (int i = 0; i < 3; ++i) d.waitVerticalRetrace();
+        c.secondsSinceMidnight();
+    });
+    const std::vector<std::string> expected = {
+        R"({"op":"waitVerticalRetrace","time":0.25})",
+        R"({"op":"waitVerticalRetrace"})",
+        R"({"op":"waitVerticalRetrace","time":0.3333333333333333})",
+        R"({"op":"secondsSinceMidnight","result":0.0})",
+    };
+    EXPECT_EQ(lines(), expected);
+    // Every reader of traces reads such a line.
+    const std::optional<TraceCall> call = parseCallLine(expected[2], 1, [](const CallInfo&) { return true; }, "");
+    ASSERT_TRUE(call);
+    EXPECT_EQ(call->call, Call::waitVerticalRetrace);
+    const TraceLine line = parseTraceLine(expected[2], 1);
+    EXPECT_EQ(line.time, 1.0 / 3);
+    EXPECT_FALSE(parseTraceLine(R"({"op":"clearScreen","time":1})", 1).time);
+}
+
+// Whole lines: each kind, and the results by the call's result kind.
+TEST(TraceLine, Kinds) {
+    using Kind = TraceLine::Kind;
+    EXPECT_EQ(parseTraceLine("  ", 1).kind, Kind::blank);
+    EXPECT_EQ(parseTraceLine(R"({"capture":"000001.png","time":0.5})", 1).kind, Kind::capture);
+    const TraceLine fatal = parseTraceLine(R"({"fatal":"Illegal function call"})", 1);
+    EXPECT_EQ(fatal.kind, Kind::fatal);
+    EXPECT_EQ(fatal.fatal, "Illegal function call");
+    EXPECT_EQ(parseTraceLine(R"({"exit":1})", 1).exitStatus, 1);
+    const TraceLine key = parseTraceLine(R"({"op":"readKeyNow","result":"\u0000H"})", 1);
+    ASSERT_TRUE(key.result);
+    EXPECT_EQ(std::get<Text>(*key.result), std::string("\0H", 2));
+    const TraceLine pixel = parseTraceLine(R"({"op":"readPixel","args":[1,2],"result":-1})", 1);
+    ASSERT_TRUE(pixel.result);
+    EXPECT_EQ(std::get<Number>(*pixel.result).value, -1);
+    EXPECT_FALSE(parseTraceLine(R"({"op":"readPixel","args":[1,2]})", 1).result);
+    for (const char* refused : {R"({"op":"readPixel","args":[1,2],"result":1.5})",
+                                R"({"op":"readPixel","args":[1,2],"result":4294967296})",
+                                R"({"op":"readKeyWait","result":7})", R"({"op":"secondsSinceMidnight","result":"1"})",
+                                R"({"op":"readKeyNow","result":"\u0100"})", R"({"op":"setPages","args":[0,0],"result":0})",
+                                R"({"exit":-1})", R"({"exit":256})", R"({"fatal":3})", R"({"capture":[]})",
+                                R"({"op":"waitVerticalRetrace","time":"1"})"}) {
+        try {
+            parseTraceLine(refused, 7);
+            ADD_FAILURE() << refused << " was read";
+        } catch (const LineError& e) {
+            EXPECT_EQ(e.line, 7) << refused;
+        }
+    }
+}
+
 TEST_F(Recorded, Results) {
     run([](Display& d, Console& c) {
         d.setDisplayMode(1);
