@@ -6,11 +6,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <ctime>
 #include <string>
 #include <string_view>
 
 #include "desktop/keys.h"
+#include "files/atomic_file.h"
+#include "files/errors.h"
+#include "trace/recorder.h"
 
 namespace vantimor::desktop {
 
@@ -219,7 +223,54 @@ void DesktopHost::noteConsumedKeys(const EmulatedPc& pc) {
     }
 }
 
-int runDesktop(const std::function<void(Display&, Console&)>& program, const WindowOptions& options) {
+namespace {
+
+// The session's trace, opened before the window so that a bad path is a
+// usage error; written as the headless runner writes it, and each retrace
+// with the seconds since the start by the steady clock.
+class SessionTrace {
+public:
+    explicit SessionTrace(const std::string& path) {
+        if (path.empty()) return;
+        if (path == "-") {
+            out_ = &std::cout;
+            name_ = "standard output";
+        } else {
+            file_.emplace(path, "the trace " + path);
+            out_ = &file_->stream();
+            name_ = path;
+        }
+    }
+
+    int run(EmulatedPc& pc, const std::function<void(Display&, Console&)>& program) {
+        if (!out_) return runProgram(pc, pc, pc, program);
+        trace::TraceRecorder recorder(pc, pc, *out_, name_);
+        const double start = steadyNow();
+        recorder.retraceClock = [start] { return std::optional<double>(steadyNow() - start); };
+        const int status = runProgram(pc, recorder, recorder, program,
+                                      [&](const PcFault& fault) { recorder.noteFatal(fault.message); });
+        recorder.noteExit(status);
+        if (file_) file_->commit();
+        return status;
+    }
+
+private:
+    std::optional<AtomicFile> file_;
+    std::ostream* out_ = nullptr;
+    std::string name_;
+};
+
+}  // namespace
+
+int runDesktop(const std::function<void(Display&, Console&)>& program, const WindowOptions& options,
+               const std::string& tracePath) {
+    std::optional<SessionTrace> trace;
+    try {
+        trace.emplace(tracePath);
+    } catch (const OutputError& e) {
+        std::fprintf(stderr, "vantimor: %s\n", e.message.c_str());
+        return 2;
+    }
     SDL_SetHintWithPriority(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2", SDL_HINT_DEFAULT);
     const auto noDisplay = [](const std::string& why) {
         std::fprintf(stderr,
@@ -247,7 +298,12 @@ int runDesktop(const std::function<void(Display&, Console&)>& program, const Win
     {
         DesktopHost host(*window, log, settings);
         EmulatedPc pc(host);
-        status = runProgram(pc, pc, pc, program);
+        try {
+            status = trace->run(pc, program);
+        } catch (const OutputError& e) {
+            std::fprintf(stderr, "vantimor: %s\n", e.message.c_str());
+            status = 1;
+        }
     }
     window.reset();
     SDL_Quit();

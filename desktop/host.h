@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "desktop/host_io.h"
@@ -61,7 +62,9 @@ private:
     bool shownDue_ = false;
 };
 
-// Runs a program (the demo, or a test's) in a window; the process's exit status.
-int runDesktop(const std::function<void(Display&, Console&)>& program, const WindowOptions& options = {});
+// Runs a program (the demo, or a test's) in a window; the process's exit
+// status. With a trace ("-" standard output), the session is recorded there.
+int runDesktop(const std::function<void(Display&, Console&)>& program, const WindowOptions& options = {},
+               const std::string& trace = "");
 
 }  // namespace vantimor::desktop

@@ -13,5 +13,5 @@ int main(int argc, char** argv) {
     const vantimor::desktop::CommandLine command =
         vantimor::desktop::readCommandLine(argc, argv, VANTIMOR_VERSION, std::cout, std::cerr);
     if (command.exitStatus) return *command.exitStatus;
-    return vantimor::desktop::runDesktop(vantimor::runVantimor, command.window);
+    return vantimor::desktop::runDesktop(vantimor::runVantimor, command.window, command.trace);
 }

@@ -20,6 +20,9 @@ constexpr const char* footer =
     "With standard input redirected, the keys are read from it, one key a byte.\n"
     "VANTIMOR_TIMING_LOG=FILE writes a record of the window's timing into FILE\n"
     "(for scripts/measure-desktop.sh); it changes nothing the demo does.\n"
+    "--trace FILE records the session as vantimor-headless run --trace does, each\n"
+    "waitVerticalRetrace with the time since the start; vantimor-headless rerun FILE\n"
+    "runs it again, call for call. FILE is complete once the demo has ended.\n"
     "Exit status: 0 when the demo ends normally, 1 after the PC's fatal error report\n"
     "or without a display, 2 for a usage error.\n"
     "On a machine without a display, use vantimor-headless.";
@@ -72,6 +75,10 @@ CommandLine readCommandLine(int argc, const char* const* argv, const std::string
                    "sharp (the default): whole multiples, then smoothly to fill the 4:3 monitor; "
                    "pixel: whole multiples only, every pixel exact, black around")
         ->type_name("sharp|pixel");
+    app.add_option("--trace", result.trace,
+                   "Write the session's call trace to FILE (- for standard output), for "
+                   "vantimor-headless rerun")
+        ->type_name("FILE");
     try {
         app.parse(argc, argv);
         if (app.count("--window")) {
@@ -80,6 +87,8 @@ CommandLine readCommandLine(int argc, const char* const* argv, const std::string
                 throw UsageError{"--window takes the window's size as WIDTHxHEIGHT in pixels, from 320x240 to "
                                  "16384x16384 (for example 800x600), not '" + size + "'"};
         }
+        if (app.count("--trace") && result.trace.empty())
+            throw UsageError{"--trace needs a file's name, not an empty one"};
         if (app.count("--scaling")) {
             const std::optional<Scaling> s = parseScaling(scaling);
             if (!s) throw UsageError{"--scaling takes sharp or pixel, not '" + scaling + "'"};

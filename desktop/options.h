@@ -21,6 +21,7 @@ struct CommandLine {
     // --version, 2 for a usage error. Unset when the demo should run.
     std::optional<int> exitStatus;
     WindowOptions window;
+    std::string trace;  // the session's trace: a file, "-" standard output, "" none
 };
 
 CommandLine readCommandLine(int argc, const char* const* argv, const std::string& version, std::ostream& out,

@@ -50,6 +50,16 @@ TEST(CommandLine, WindowOptions) {
     EXPECT_EQ(commandLine({"--window=320x240"}).line.window.size, (Size{320, 240}));
 }
 
+TEST(CommandLine, Trace) {
+    EXPECT_EQ(commandLine({}).line.trace, "");
+    EXPECT_EQ(commandLine({"--trace", "s.jsonl"}).line.trace, "s.jsonl");
+    EXPECT_EQ(commandLine({"--trace=-"}).line.trace, "-");
+    const Outcome empty = commandLine({"--trace", ""});
+    EXPECT_EQ(empty.line.exitStatus, 2);
+    EXPECT_NE(empty.err.find("--trace needs a file"), std::string::npos) << empty.err;
+    EXPECT_EQ(commandLine({"--trace"}).line.exitStatus, 2);
+}
+
 TEST(CommandLine, BadValues) {
     struct Case {
         std::vector<const char*> args;

@@ -306,7 +306,7 @@ TEST_P(RecordedSession, RerunsExactly) {
     EXPECT_EQ(o.out, whole.str());
 }
 
-INSTANTIATE_TEST_SUITE_P(Rerun, RecordedSession, ::testing::Values("session_run.jsonl"),
+INSTANTIATE_TEST_SUITE_P(Rerun, RecordedSession, ::testing::Values("session_run.jsonl", "session_window.jsonl"),
                          [](const auto& info) {
                              const std::string name = info.param;
                              return name.substr(0, name.find('.'));

@@ -44,6 +44,13 @@ for c in "--window 800;--window takes" "--window 100x100;--window takes" "--wind
   [[ ! -s $work/out ]] || fail "'$args' wrote on standard output"
 done
 
+# A trace that cannot be written is refused before any window opens; one that
+# can, without a display, leaves nothing behind.
+run 2 "$vantimor" --trace "$work/none/session.jsonl"
+grep -q "^vantimor: .*trace" "$work/err" || fail "--trace into a missing folder: $(cat "$work/err")"
+run 1 env SDL_VIDEODRIVER=x11 "$vantimor" --trace "$work/session.jsonl"
+[[ ! -e $work/session.jsonl && ! -e $work/session.jsonl.part ]] || fail "a trace is left without a display"
+
 # No display: SDL's X11 driver asked for by name, and (where no DRM device
 # could give a console display) whatever SDL finds, with and without a
 # runtime folder for Wayland. Standard error holds vantimor's own lines only.
