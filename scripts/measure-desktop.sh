@@ -4,10 +4,11 @@
 # the start to the first picture of the menu, the peak memory, the mean
 # interval of the emulated retraces against the mode's period, and the time
 # from a key to the first picture that shows its effect.
-#   scripts/measure-desktop.sh [--build DIR] [--seconds N] [--keys N]
+#   scripts/measure-desktop.sh [--build DIR] [--seconds N] [--keys N] [--trace]
 #     --build DIR   where vantimor was built (default: build)
 #     --seconds N   how long the CPU and the retraces are measured (default 10)
 #     --keys N      how many keys are timed (default 20)
+#     --trace       the window records its session (vantimor --trace), to measure that
 # The timings come from vantimor's own log (VANTIMOR_TIMING_LOG=FILE, which
 # changes nothing the program does). SDL's own variables are passed on, so
 # SDL_RENDER_DRIVER=opengl (say) measures that renderer. Needs Xvfb and
@@ -17,14 +18,16 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build"
 seconds=10
 keys=20
+trace=0
 
-usage() { sed -n '7,10p' "$0" | sed 's/^# \{0,1\}//'; }
+usage() { sed -n '7,11p' "$0" | sed 's/^# \{0,1\}//'; }
 while (($#)); do
   case $1 in
     --build) build=${2:?--build needs a directory}; shift 2 ;;
     --seconds) seconds=${2:?--seconds needs a number}; shift 2 ;;
     --keys) keys=${2:?--keys needs a number}; shift 2 ;;
-    -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --trace) trace=1; shift ;;
+    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "measure-desktop.sh: unknown argument '$1'" >&2; usage >&2; exit 2 ;;
   esac
 done
@@ -59,7 +62,9 @@ export DISPLAY
 
 log="$work/timing.log"
 started=$EPOCHREALTIME
-VANTIMOR_TIMING_LOG=$log "$vantimor" </dev/null >/dev/null 2>"$work/stderr" &
+trace_options=()
+((trace == 0)) || trace_options=(--trace "$work/session.jsonl")
+VANTIMOR_TIMING_LOG=$log "$vantimor" "${trace_options[@]}" </dev/null >/dev/null 2>"$work/stderr" &
 pid=$!
 wid=$(timeout 60 xdotool search --sync --all --pid "$pid" --name '^vantimor$' | head -n 1) ||
   { echo "measure-desktop.sh: no window within 60 s: $(cat "$work/stderr")" >&2; exit 1; }
@@ -103,6 +108,9 @@ status=0
 wait "$pid" || status=$?
 pid=""
 ((status == 0)) || { echo "measure-desktop.sh: vantimor ended with $status: $(cat "$work/stderr")" >&2; exit 1; }
+if ((trace == 1)); then
+  printf 'trace                %d lines, %d bytes\n' "$(wc -l <"$work/session.jsonl")" "$(wc -c <"$work/session.jsonl")"
+fi
 
 hz=$(getconf CLK_TCK)
 awk -v started="$started" -v from="$wall_from" -v to="$wall_to" -v cpu="$((cpu_to - cpu_from))" \
