@@ -31,6 +31,13 @@ expect 2 "FILE" replay
 expect 2 "not expected" replay a b
 expect 2 "$work/none.keys" run --keys "$work/none.keys"
 expect 2 "$work/none.jsonl" replay "$work/none.jsonl"
+expect 2 "TRACE" rerun
+expect 2 "not expected" rerun a b
+expect 2 "$work/none.jsonl" rerun "$work/none.jsonl"
+expect 2 "is a folder" rerun "$work"
+printf 'hello\n' >"$work/hello.jsonl"
+expect 2 "hello.jsonl:1: not valid JSON" rerun "$work/hello.jsonl" --frames "$work/hello-frames"
+[[ ! -e $work/hello-frames ]] || { echo "FAIL: rerun of no trace made its --frames folder"; failures=$((failures + 1)); }
 
 printf '0 7\n# fine\n\n0.5 f\n0.4 x\n' >"$work/decreasing.keys"
 expect 2 "decreasing.keys:5:" run --keys "$work/decreasing.keys"
