@@ -290,7 +290,10 @@ TEST(Rerun, BadFiles) {
 }
 
 // The recorded sessions kept with the sources: a change to what the program
-// calls shows here as a difference.
+// calls shows here as a difference. After a change meant to do that, record
+// them again: session_run.jsonl by `vantimor-headless run --keys
+// session_run.keys --trace session_run.jsonl`, session_window.jsonl by
+// `vantimor --trace` (x, 7, f, +, 3, 0 typed in the window).
 class RecordedSession : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(RecordedSession, RerunsExactly) {
