@@ -20,9 +20,7 @@ struct Rerun {
 Rerun rerunOf(const std::string& text) {
     std::istringstream in(text);
     std::ostringstream out, err;
-    RerunArguments arguments;
-    arguments.file = "-";
-    arguments.trace = "-";
+    const RerunArguments arguments{"-", "-", ""};  // from standard input, to standard output
     const int status = rerunCommand(arguments, {in, out, err});
     return {status, out.str(), err.str()};
 }

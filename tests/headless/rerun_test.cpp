@@ -5,12 +5,15 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "command_outcome.h"
 #include "headless/commands.h"
+#include "headless/rerun.h"
+#include "platform/pc.h"
 #include "png_reading.h"
 
 namespace vantimor::headless {
@@ -314,6 +317,76 @@ INSTANTIATE_TEST_SUITE_P(Rerun, RecordedSession, ::testing::Values("session_run.
                              const std::string name = info.param;
                              return name.substr(0, name.find('.'));
                          });
+
+}  // namespace
+}  // namespace vantimor::headless
+
+namespace vantimor::headless {
+namespace {
+
+// The check under any program, here one that raises an error: a trace of it
+// (recorded as the hosts record) matches it, fatal line and all.
+using Program = std::function<void(Display&, Console&)>;
+
+std::string traceOf(const Program& program) {
+    std::ostringstream out;
+    NullHost host;
+    EmulatedPc pc(host);
+    trace::TraceRecorder recorder(pc, pc, out);
+    const int status = runProgram(pc, recorder, recorder, program,
+                                  [&](const PcFault& fault) { recorder.noteFatal(fault.message); });
+    recorder.noteExit(status);
+    return out.str();
+}
+
+// The program's status, or the line of the difference as a negative number.
+int checked(const std::string& trace, const Program& program) {
+    std::istringstream in(trace);
+    std::ostringstream errors;
+    TraceSource source(in);
+    RerunHost host(nullptr, errors);
+    EmulatedPc pc(host);
+    TraceCheck check(pc, host, source);
+    try {
+        int status = runProgram(pc, check, check, program);
+        check.finish(status);
+        return status;
+    } catch (const RerunDifference& e) {
+        return -e.line;
+    }
+}
+
+TEST(TraceCheck, Faults) {
+    const Program faulting = [](Display& d, Console& c) {
+        c.secondsSinceMidnight();
+        d.setDisplayMode(13);  // no such mode: the fatal error report
+    };
+    const Program pixelInText = [](Display& d, Console&) { d.readPixel(Number(0), Number(0)); };
+    const Program fine = [](Display& d, Console& c) {
+        d.setDisplayMode(12);
+        c.secondsSinceMidnight();
+    };
+    const std::string faultTrace = traceOf(faulting);
+    ASSERT_NE(faultTrace.find(R"({"fatal":"Illegal function call"})"), std::string::npos) << faultTrace;
+    EXPECT_EQ(checked(faultTrace, faulting), 1);
+    EXPECT_EQ(checked(traceOf(pixelInText), pixelInText), 1);
+
+    // An error where the trace has none, and none where it has one.
+    const std::string fineTrace = traceOf(fine);
+    EXPECT_EQ(checked(fineTrace, fine), 0);
+    std::string otherMode = fineTrace;
+    otherMode.replace(otherMode.find("[12]"), 4, "[13]");
+    EXPECT_EQ(checked(otherMode, [](Display& d, Console& c) {
+        d.setDisplayMode(13);
+        c.secondsSinceMidnight();
+    }), -2);  // the fault came, the trace goes on with secondsSinceMidnight
+    std::string noFault = faultTrace;
+    noFault.replace(noFault.find("[13]"), 4, "[12]");
+    EXPECT_EQ(checked(noFault, [](Display& d, Console& c) {
+        c.secondsSinceMidnight();
+        d.setDisplayMode(12);
+    }), -3);  // the program ended, the trace holds the fatal line
+}
 
 }  // namespace
 }  // namespace vantimor::headless
