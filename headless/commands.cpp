@@ -88,15 +88,15 @@ double startOption(const std::string& text) {
     const std::optional<double> value = parseDecimal(text);
     if (!value || *value >= secondsPerDay)
         throw UsageError{"--start must be a decimal number of seconds since midnight, "
-                         "0 <= s < 86400, not '" + text + "'"};
+                         "0 <= s < 86400, not '" + excerpt(text) + "'"};
     return *value;
 }
 
 double untilOption(const std::string& text) {
     const std::optional<double> value = parseDecimal(text);
     if (!value || *value > latestTime)
-        throw UsageError{"--until must be a decimal number of seconds, at most 1000000000, not '" + text +
-                         "'"};
+        throw UsageError{"--until must be a decimal number of seconds, at most 1000000000, not '" +
+                         excerpt(text) + "'"};
     return *value;
 }
 

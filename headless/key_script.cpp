@@ -35,7 +35,7 @@ std::optional<Key> parseCodeKey(std::string_view digits) {
     return Key{static_cast<std::uint8_t>(code), 0};
 }
 
-std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+std::string quoted(std::string_view s) { return "'" + excerpt(s) + "'"; }
 
 }  // namespace
 

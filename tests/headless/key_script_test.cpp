@@ -115,6 +115,21 @@ TEST(KeyScript, Printables) {
     EXPECT_FALSE(parseKeyName(""));
 }
 
+// A long or binary field is quoted short and escaped.
+TEST(KeyScript, QuotesFieldsShort) {
+    const std::string scripts[] = {"0 7 " + std::string(16 << 20, 'x'), std::string("0 \x1b[2J\0"), "1" + std::string(1 << 20, '.') + " 7"};
+    for (const std::string& script : scripts) {
+        try {
+            parseKeyScript(script);
+            ADD_FAILURE() << "accepted: " << script.substr(0, 40);
+        } catch (const LineError& e) {
+            EXPECT_LT(e.message.size(), 300u) << e.message;
+            for (const char c : e.message)
+                EXPECT_TRUE(c >= 0x20 && c < 0x7f) << "byte " << int(static_cast<unsigned char>(c)) << " in " << e.message;
+        }
+    }
+}
+
 TEST(Decimal, PlainOnly) {
     EXPECT_EQ(parseDecimal("0"), 0.0);
     EXPECT_EQ(parseDecimal("86399.99"), 86399.99);

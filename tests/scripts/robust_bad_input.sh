@@ -96,6 +96,15 @@ done <<'TABLE'
 {"op":"tileFill","args":[0,0,"0g",1]}|argument 3 of tileFill must be pairs of hexadecimal digits
 {"op":"clearScreen","args":[1]}|clearScreen takes 0 arguments, not 1
 TABLE
+# A line nested 100000 deep is refused with a short excerpt of it, not a crash.
+{
+  printf '{"op":"setDisplayMode","args":['
+  printf '[%.0s' {1..100000}
+  printf ']%.0s' {1..100000}
+  printf ']}\n'
+} >"$work/deep.jsonl"
+check 2 "deep.jsonl:1: argument 1 of setDisplayMode must be an integer, not [[[[" replay "$work/deep.jsonl"
+(($(wc -c <"$work/err") < 300)) || fail "the deep line's message is $(wc -c <"$work/err") bytes long"
 check 2 "the replay file $work/folder is a folder" replay "$work/folder"
 check 2 "cannot read the replay file $work/none.jsonl: No such file" replay "$work/none.jsonl"
 
