@@ -6,6 +6,7 @@
 #include <functional>
 #include <iostream>
 #include <iterator>
+#include <new>
 #include <sstream>
 
 #include "app/vantimor.h"
@@ -166,6 +167,55 @@ int runGuarded(std::ostream& err, const std::function<int()>& body) {
     } catch (const OutputError& e) {
         err << tool << e.message << '\n';
         return 1;
+    } catch (const std::bad_alloc&) {
+        err << tool << "out of memory" << std::endl;
+        return 1;
+    }
+}
+
+// A file named on the command line, as it may clash with another.
+struct NamedFile {
+    std::string_view option;  // "--trace"
+    const std::string& path;  // "" none, "-" a standard stream
+    bool captures = false;    // a folder of captures (--frames)
+};
+
+std::filesystem::path whereItIs(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path behind = fileBehind(path);
+    const std::filesystem::path absolute = std::filesystem::absolute(behind, error);
+    std::filesystem::path where = std::filesystem::weakly_canonical(absolute, error);
+    if (error) where = absolute;
+    where = where.lexically_normal();
+    return where.has_filename() ? where : where.parent_path();  // "dir/" is "dir"
+}
+
+bool isCaptureName(const std::filesystem::path& file) {
+    const std::string name = file.filename().string();
+    constexpr std::string_view suffix = ".png";
+    if (name.size() < 6 + suffix.size() || name.substr(name.size() - suffix.size()) != suffix) return false;
+    return name.find_first_not_of("0123456789") == name.size() - suffix.size();
+}
+
+// Two names of one file (or a file among the captures) would overwrite each
+// other, or the input: refused before anything runs.
+void refuseClashes(const std::vector<NamedFile>& files) {
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        for (std::size_t j = i + 1; j < files.size(); ++j) {
+            const NamedFile& a = files[i];
+            const NamedFile& b = files[j];
+            if (a.path.empty() || b.path.empty() || a.path == "-" || b.path == "-") continue;
+            const std::filesystem::path placeA = whereItIs(a.path), placeB = whereItIs(b.path);
+            std::error_code error;
+            if (placeA == placeB || std::filesystem::equivalent(placeA, placeB, error))
+                throw UsageError{std::string(a.option) + " and " + std::string(b.option) + " name the same file " +
+                                 b.path};
+            const NamedFile& folder = a.captures ? a : b;
+            const std::filesystem::path& file = a.captures ? placeB : placeA;
+            if (folder.captures && file.parent_path() == whereItIs(folder.path) && isCaptureName(file))
+                throw UsageError{std::string((a.captures ? b : a).option) + " names a capture of " +
+                                 std::string(folder.option) + ": " + (a.captures ? b : a).path};
+        }
     }
 }
 
@@ -173,6 +223,9 @@ int runGuarded(std::ostream& err, const std::function<int()>& body) {
 
 int runCommand(const RunArguments& arguments, Streams streams) {
     return runGuarded(streams.err, [&] {
+        refuseClashes({{"--keys", arguments.keys},
+                       {"--trace", arguments.trace},
+                       {"--frames", arguments.frames, true}});
         const std::vector<ScriptedKey> keys = readKeyScript(arguments.keys, streams.in);
         const VirtualTime time = runTime(arguments, keys);
         Outputs outputs;
@@ -186,6 +239,7 @@ int runCommand(const RunArguments& arguments, Streams streams) {
 
 int replayCommand(const ReplayArguments& arguments, Streams streams) {
     return runGuarded(streams.err, [&] {
+        refuseClashes({{"FILE", arguments.file}, {"--trace", arguments.trace}, {"--frames", arguments.frames, true}});
         const std::vector<ReplayCall> calls = readReplay(arguments.file, streams.in);
         Outputs outputs;
         openOutputs(outputs, arguments.trace, arguments.frames, streams.out);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "files/atomic_file.h"
 #include "headless/commands.h"
 #include "headless/replay.h"
 #include "platform/calls.h"
@@ -80,8 +81,12 @@ ends the program (readKeyWait when the input has ended) or raises an error
 (readPixel in the text mode). Besides the calls: {"capture":"000003.png"} where
 a capture is taken, {"fatal":"Illegal function call"} where an error ends the
 program (the report itself is not traced), and last {"exit":N}. A trace FILE is
-written as FILE.part and renamed to FILE once the run has ended; a run that
-fails to write an output leaves no FILE (an older one stays) and no FILE.part.
+written as FILE.XXXXXX.part beside it and renamed to FILE once the run has
+ended (through a link, the file it leads to is replaced; a pipe, a device or
+/dev/stdout is written straight); a run that fails to write an output, or is
+stopped by SIGINT, SIGTERM or SIGHUP, leaves no FILE (an older one stays) and
+no .part file. Two outputs (or an output and the input) naming the same file
+are refused before anything runs.
 Inputs are read whole before anything runs: key scripts up to 16 MiB, replay
 files up to 1 GiB.
 
@@ -153,6 +158,7 @@ void addOutputOptions(CLI::App& command, std::string& trace, std::string& frames
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
+    vantimor::removeTemporariesOnSignals("vantimor-headless");
     using namespace vantimor::headless;
 
     CLI::App app("The vantimor demo on the emulated PC display, without a window and without "
