@@ -1,11 +1,14 @@
 #include "headless/commands.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <new>
 #include <sstream>
 
@@ -30,14 +33,18 @@ struct UsageError {
     std::string message;
 };
 
+// A failure once the inputs were read: exit status 1.
+struct RunFailure {
+    std::string message;
+};
+
 using Program = std::function<void(Display&, Console&)>;
 
 std::string fileName(const std::string& path) { return path == "-" ? "standard input" : path; }
 
-// Inputs are read whole before anything runs; the limits keep an endless
+// A key script is read whole before anything runs; the limit keeps an endless
 // source (a device, a pipe that never ends) from filling the memory.
 constexpr std::size_t keyScriptLimit = std::size_t{16} << 20;  // 16 MiB
-constexpr std::size_t replayLimit = std::size_t{1} << 30;      // 1 GiB
 
 std::string readWhole(std::istream& in, std::size_t limit, const std::string& name) {
     std::string text;
@@ -51,16 +58,15 @@ std::string readWhole(std::istream& in, std::size_t limit, const std::string& na
     return text;
 }
 
-std::string readInput(const std::string& path, std::istream& in, const char* what,
-                      std::size_t limit) {
-    if (path == "-") return readWhole(in, limit, std::string(what) + " on standard input");
-    const std::string name = std::string(what) + " " + path;
+// The input file of that name, opened; a folder or a file that cannot be read
+// is a usage error.
+std::unique_ptr<std::ifstream> openInput(const std::string& path, const std::string& name) {
     std::error_code error;
     if (std::filesystem::is_directory(path, error)) throw UsageError{"the " + name + " is a folder"};
     errno = 0;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw UsageError{"cannot read the " + name + systemReason()};
-    return readWhole(file, limit, name);
+    auto file = std::make_unique<std::ifstream>(path, std::ios::binary);
+    if (!*file) throw UsageError{"cannot read the " + name + systemReason()};
+    return file;
 }
 
 UsageError lineUsageError(const std::string& path, const LineError& e) {
@@ -70,20 +76,78 @@ UsageError lineUsageError(const std::string& path, const LineError& e) {
 std::vector<ScriptedKey> readKeyScript(const std::string& path, std::istream& in) {
     if (path.empty()) return {};
     try {
-        return parseKeyScript(readInput(path, in, "key script", keyScriptLimit));
+        if (path == "-") return parseKeyScript(readWhole(in, keyScriptLimit, "key script on standard input"));
+        const std::string name = "key script " + path;
+        return parseKeyScript(readWhole(*openInput(path, name), keyScriptLimit, name));
     } catch (const LineError& e) {
         throw lineUsageError(path, e);
     }
 }
 
-std::vector<ReplayCall> readReplay(const std::string& path, std::istream& in) {
-    std::istringstream text(readInput(path, in, "replay file", replayLimit));
-    try {
-        return parseReplay(text);
-    } catch (const LineError& e) {
-        throw lineUsageError(path, e);
-    }
+// A file of no name in the temporary folder, gone with the process.
+std::unique_ptr<std::fstream> unnamedFile(const std::string& purpose) {
+    std::string name = (std::filesystem::temp_directory_path() / "vantimor-headless.XXXXXX").string();
+    errno = 0;
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) throw RunFailure{"cannot make a temporary file for " + purpose + systemReason()};
+    ::close(fd);
+    auto file = std::make_unique<std::fstream>(name, std::ios::in | std::ios::out | std::ios::binary | std::ios::trunc);
+    ::unlink(name.c_str());
+    if (!*file) throw RunFailure{"cannot make a temporary file for " + purpose + systemReason()};
+    return file;
 }
+
+// The replay file, every line checked before the run and read again during
+// it. A source that cannot be read twice (standard input, a pipe) is copied
+// into an unnamed file as it is checked.
+class ReplaySource {
+public:
+    ReplaySource(const std::string& path, std::istream& standardInput)
+        : path_(path), name_(path == "-" ? "replay file on standard input" : "replay file " + path) {
+        const std::string& name = name_;
+        std::istream* source = &standardInput;
+        if (path != "-") {
+            file_ = openInput(path, name);
+            source = file_.get();
+        }
+        std::error_code error;
+        const bool again = path != "-" && std::filesystem::is_regular_file(path, error);
+        if (!again) copy_ = unnamedFile("the " + name);
+        // Out of memory in a line is then told as such, not as a failed read.
+        source->exceptions(std::ios::badbit);
+        errno = 0;
+        try {
+            checkReplay(*source, copy_.get());
+        } catch (const LineError& e) {
+            throw lineUsageError(path, e);
+        } catch (const std::ios_base::failure&) {
+            throw UsageError{"cannot read the " + name + systemReason()};
+        }
+        if (copy_ && !copy_->flush()) throw RunFailure{"cannot keep a copy of the " + name + systemReason()};
+        calls_ = copy_ ? static_cast<std::istream*>(copy_.get()) : file_.get();
+        calls_->clear();
+        calls_->seekg(0);
+        calls_->exceptions(std::ios::badbit);
+    }
+
+    // Makes the calls, read again one line at a time.
+    void execute(Display& display, Console& console) {
+        errno = 0;
+        try {
+            executeReplay(*calls_, display, console);
+        } catch (const LineError& e) {
+            throw RunFailure{fileName(path_) + ":" + std::to_string(e.line) + ": changed while it ran: " + e.message};
+        } catch (const std::ios_base::failure&) {
+            throw RunFailure{"cannot read the " + name_ + " again" + systemReason()};
+        }
+    }
+
+private:
+    std::string path_, name_;
+    std::unique_ptr<std::ifstream> file_;
+    std::unique_ptr<std::fstream> copy_;
+    std::istream* calls_ = nullptr;
+};
 
 double startOption(const std::string& text) {
     const std::optional<double> value = parseDecimal(text);
@@ -167,6 +231,9 @@ int runGuarded(std::ostream& err, const std::function<int()>& body) {
     } catch (const OutputError& e) {
         err << tool << e.message << '\n';
         return 1;
+    } catch (const RunFailure& e) {
+        err << tool << e.message << '\n';
+        return 1;
     } catch (const std::bad_alloc&) {
         err << tool << "out of memory" << std::endl;
         return 1;
@@ -240,13 +307,13 @@ int runCommand(const RunArguments& arguments, Streams streams) {
 int replayCommand(const ReplayArguments& arguments, Streams streams) {
     return runGuarded(streams.err, [&] {
         refuseClashes({{"FILE", arguments.file}, {"--trace", arguments.trace}, {"--frames", arguments.frames, true}});
-        const std::vector<ReplayCall> calls = readReplay(arguments.file, streams.in);
+        ReplaySource calls(arguments.file, streams.in);
         Outputs outputs;
         openOutputs(outputs, arguments.trace, arguments.frames, streams.out);
         VirtualHost host({}, {}, outputs.frames ? &*outputs.frames : nullptr, streams.err);
         EmulatedPc pc(host);
         return execute(pc, outputs, [&](Display& display, Console& console) {
-            executeReplay(calls, display, console);
+            calls.execute(display, console);
         });
     });
 }

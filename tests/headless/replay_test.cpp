@@ -9,6 +9,9 @@
 #include "headless/commands.h"
 #include "files/errors.h"
 #include "headless/replay.h"
+#include "headless/virtual_host.h"
+#include "platform/pc.h"
+#include "trace/recorder.h"
 
 namespace vantimor::headless {
 namespace {
@@ -202,11 +205,31 @@ TEST(ReplayFile, FirstBadLine) {
     std::istringstream in("\n{\"capture\":\"000001.png\"}\n{\"op\":\"clearScreen\"}\n"
                           "{\"op\":\"setPixel\",\"args\":[0,0]}\n{\"op\":\"fly\"}\n");
     try {
-        parseReplay(in);
+        checkReplay(in);
         FAIL();
     } catch (const LineError& e) {
         EXPECT_EQ(e.line, 4);
     }
+}
+
+// The check keeps no call but copies every line, blank and trace lines too,
+// and the run reads the calls again from the copy.
+TEST(ReplayFile, CheckedCopiedAndRunAgain) {
+    const std::string file = "\n{\"op\":\"setDisplayMode\",\"args\":[1]}\n{\"exit\":0}\n"
+                             "{\"op\":\"printLine\",\"args\":[\"hi\"]}";
+    std::istringstream in(file);
+    std::stringstream copy;
+    checkReplay(in, &copy);
+    EXPECT_EQ(copy.str(), file + "\n");
+
+    std::ostringstream errors, trace;
+    VirtualHost host({}, {}, nullptr, errors);
+    EmulatedPc pc(host);
+    trace::TraceRecorder recorder(pc, pc, trace);
+    runProgram(pc, recorder, recorder, [&](Display& display, Console& console) {
+        executeReplay(copy, display, console);
+    });
+    EXPECT_EQ(trace.str(), "{\"op\":\"setDisplayMode\",\"args\":[1]}\n{\"op\":\"printLine\",\"args\":[\"hi\"]}\n");
 }
 
 // The replay command on texts, as the executable runs it.
