@@ -89,6 +89,24 @@ extern "C" void onEndingSignal(int number) {
     ::raise(number);
 }
 
+// The ending signals held back while a temporary is made and tracked, so that
+// none comes between the two.
+class EndingSignalsHeld {
+public:
+    EndingSignalsHeld() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (const auto& s : endingSignals) sigaddset(&held, s.number);
+        ::sigprocmask(SIG_BLOCK, &held, &before_);
+    }
+    ~EndingSignalsHeld() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }
+    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+private:
+    sigset_t before_;
+};
+
 ::mode_t newFileMode() {
     const ::mode_t mask = ::umask(0);
     ::umask(mask);
@@ -124,13 +142,18 @@ AtomicFile::AtomicFile(const std::filesystem::path& path, std::string what)
         if (!stream_) throw OutputError{"cannot write " + what_ + systemReason()};
         return;
     }
-    std::string name = target_.string() + ".XXXXXX.part";
-    const int fd = ::mkstemps(name.data(), 5);
-    if (fd < 0)
-        throw OutputError{"cannot create a temporary file beside " + target_.string() + " for " + what_ +
-                          systemReason()};
-    part_ = std::move(name);
-    track(part_);
+    part_ = target_.string() + ".XXXXXX.part";
+    int fd = -1;
+    {
+        const EndingSignalsHeld held;
+        fd = ::mkstemps(part_.data(), 5);
+        if (fd >= 0) track(part_);
+    }
+    if (fd < 0) {
+        const std::string reason = systemReason();
+        part_.clear();
+        throw OutputError{"cannot create a temporary file beside " + target_.string() + " for " + what_ + reason};
+    }
     const ::mode_t mode = exists ? status.st_mode & 07777 : newFileMode();
     const bool moded = ::fchmod(fd, mode) == 0;
     ::close(fd);

@@ -66,8 +66,15 @@ done
 
 # --- signals: the run ends as the signal ends it, with a word, and leaves no
 # temporary file and no trace under its name (an older one stays) ---
+# A signal ignored when this script started stays ignored in the runs, as
+# the tool keeps it; such a one cannot be tried here.
+ignored=$((16#$(sed -n 's/^SigIgn:[[:space:]]*//p' /proc/$$/status 2>/dev/null || echo 0)))
 set -m  # background runs in their own groups, where SIGINT is not ignored
 for signal in TERM INT HUP; do
+  if ((ignored >> ($(kill -l "$signal") - 1) & 1)); then
+    echo "SIG$signal is ignored here: not tried"
+    continue
+  fi
   rm -rf frames
   echo older >signalled.jsonl
   "$headless" run --keys keys --until 100000 --trace signalled.jsonl --frames frames 2>err &
@@ -75,7 +82,11 @@ for signal in TERM INT HUP; do
   deadline=$((SECONDS + 120))
   until [[ -e frames/000003.png ]] || ((SECONDS >= deadline)); do sleep 0.05; done
   kill -s "$signal" "$pid"
-  wait "$pid"
+  # A run that does not end is a failure, not a hang of the test.
+  deadline=$((SECONDS + 120))
+  while kill -0 "$pid" 2>/dev/null && ((SECONDS < deadline)); do sleep 0.05; done
+  kill -0 "$pid" 2>/dev/null && { fail "SIG$signal did not end the run"; kill -KILL "$pid"; }
+  wait "$pid" 2>/dev/null
   status=$?
   want=$((128 + $(kill -l "$signal")))
   ((status == want)) || fail "SIG$signal: exit $status, wanted $want"
