@@ -1,7 +1,11 @@
-// An output file written under a temporary name beside it (NAME.part) and
-// renamed to its own name once complete, so that a file under its own name is
-// always whole and a failed run leaves an older one as it was. A device or a
-// pipe, which cannot be renamed to, is written directly.
+// An output file written under a unique temporary name beside it
+// (NAME.XXXXXX.part) and renamed to its own name once complete, so that a file
+// under its own name is always one whole output: a failed run leaves an older
+// one as it was, and of two runs writing one name the last to finish wins
+// with its whole file. A link is followed: the file it leads to is replaced,
+// the link stays. A device, a pipe or a terminal (or a name that leads
+// through /proc, like /dev/stdout) cannot be renamed to and is written
+// straight.
 #pragma once
 
 #include <filesystem>
@@ -16,7 +20,7 @@ class AtomicFile {
 public:
     // `what` names the file in messages ("the trace t.jsonl"). Throws
     // OutputError when the file cannot be created.
-    AtomicFile(std::filesystem::path path, std::string what);
+    AtomicFile(const std::filesystem::path& path, std::string what);
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
     ~AtomicFile();  // a file not committed leaves no temporary behind
@@ -31,12 +35,25 @@ public:
 private:
     void discard();
 
-    std::filesystem::path path_, part_;  // part_: empty when written directly, or once renamed
+    std::filesystem::path target_;  // the file the name leads to
+    std::string part_;              // the temporary: empty when written straight, or once renamed
     std::string what_;
     std::ofstream stream_;
 };
 
 // The whole file at once, through an AtomicFile.
 void writeAtomically(const std::filesystem::path& path, std::string_view bytes, const std::string& what);
+
+// Where the name leads, through its links (to the first one that does not
+// exist, or one inside /proc, which stays as it is): the file that writing
+// to `path` would write.
+std::filesystem::path fileBehind(const std::filesystem::path& path);
+
+// For a host without signal handlers of its own: SIGINT, SIGTERM and SIGHUP
+// remove every AtomicFile's temporary and end the process as the signal does,
+// after "PROGRAM: stopped by SIGTERM" on standard error (a signal ignored
+// when the process started stays ignored); SIGPIPE and SIGXFSZ are ignored, so
+// that a closed pipe or the file size limit is a write error like any other.
+void removeTemporariesOnSignals(const char* program);
 
 }  // namespace vantimor

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace vantimor {
 
@@ -22,5 +24,11 @@ struct OutputError {
 // ": " and the system's reason for the failure just seen (errno), or nothing
 // when the system gave none; clear errno before the call that may fail.
 inline std::string systemReason() { return errno != 0 ? std::string(": ") + std::strerror(errno) : ""; }
+
+// Input as a message shows it: printable ASCII as it is, every other byte
+// as \xNN, cut to at most `limit` characters with
+// "..." at the end, so that no line of any length or content reaches the
+// terminal raw.
+std::string excerpt(std::string_view input, std::size_t limit = 80);
 
 }  // namespace vantimor

@@ -20,7 +20,8 @@ namespace {
 using namespace vantimor;
 using namespace vantimor::headless;
 
-// Each call costs at most a whole-page fill; this keeps one input well under a second.
+// Each call costs at most a whole-page fill; this keeps one input well under a
+// second (the lines beyond are checked, not run).
 constexpr std::size_t maxCalls = 512;
 
 void requireReadable(const std::string& trace) {
@@ -36,18 +37,30 @@ void requireReadable(const std::string& trace) {
     }
 }
 
+// The file's first lines, as many as hold maxCalls calls at most.
+std::string firstLines(std::string_view file) {
+    std::size_t end = 0;
+    for (std::size_t lines = 0; lines < maxCalls && end < file.size(); ++lines) {
+        const std::size_t next = file.find('\n', end);
+        end = next == std::string_view::npos ? file.size() : next + 1;
+    }
+    return std::string(file.substr(0, end));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::istringstream file(std::string(reinterpret_cast<const char*>(data), size));
-    std::vector<ReplayCall> calls;
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    std::istringstream file{std::string(bytes)};
+    std::ostringstream copy;
     try {
-        calls = parseReplay(file);
+        checkReplay(file, &copy);
     } catch (const LineError&) {
         return 0;
     }
-    if (calls.size() > maxCalls) calls.resize(maxCalls);
+    if (copy.str().size() < bytes.size()) std::abort();  // every line copied
 
+    std::istringstream calls(firstLines(bytes));
     std::ostringstream errors, trace;
     VirtualHost host({}, {}, nullptr, errors);
     EmulatedPc pc(host);

@@ -3,7 +3,6 @@
 #include <png.h>
 
 #include <cstdio>
-#include <fstream>
 #include <system_error>
 
 #include "files/atomic_file.h"
@@ -56,10 +55,11 @@ FrameWriter::FrameWriter(std::filesystem::path folder) : folder_(std::move(folde
     if (error || !std::filesystem::is_directory(folder_))
         throw OutputError{"cannot create the folder " + folder_.string() +
                           (error ? ": " + error.message() : "")};
-    const std::filesystem::path probe = folder_ / ".vantimor-headless-probe";
-    const bool writable = std::ofstream(probe).good();
-    std::filesystem::remove(probe, error);
-    if (!writable) throw OutputError{"cannot write into the folder " + folder_.string()};
+    try {
+        AtomicFile probe(folder_ / captureName(1), "");  // its temporary, gone at once
+    } catch (const OutputError&) {
+        throw OutputError{"cannot write into the folder " + folder_.string()};
+    }
 }
 
 void FrameWriter::capture(const Adapter& adapter) {

@@ -1,11 +1,15 @@
 #include "headless/commands.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
 #include <iterator>
+#include <memory>
+#include <new>
 #include <sstream>
 
 #include "app/vantimor.h"
@@ -30,14 +34,18 @@ struct UsageError {
     std::string message;
 };
 
+// A failure once the inputs were read: exit status 1.
+struct RunFailure {
+    std::string message;
+};
+
 using Program = std::function<void(Display&, Console&)>;
 
 std::string fileName(const std::string& path) { return path == "-" ? "standard input" : path; }
 
-// Inputs are read whole before anything runs; the limits keep an endless
+// A key script is read whole before anything runs; the limit keeps an endless
 // source (a device, a pipe that never ends) from filling the memory.
 constexpr std::size_t keyScriptLimit = std::size_t{16} << 20;  // 16 MiB
-constexpr std::size_t replayLimit = std::size_t{1} << 30;      // 1 GiB
 
 std::string readWhole(std::istream& in, std::size_t limit, const std::string& name) {
     std::string text;
@@ -51,16 +59,15 @@ std::string readWhole(std::istream& in, std::size_t limit, const std::string& na
     return text;
 }
 
-std::string readInput(const std::string& path, std::istream& in, const char* what,
-                      std::size_t limit) {
-    if (path == "-") return readWhole(in, limit, std::string(what) + " on standard input");
-    const std::string name = std::string(what) + " " + path;
+// The input file of that name, opened; a folder or a file that cannot be read
+// is a usage error.
+std::unique_ptr<std::ifstream> openInput(const std::string& path, const std::string& name) {
     std::error_code error;
     if (std::filesystem::is_directory(path, error)) throw UsageError{"the " + name + " is a folder"};
     errno = 0;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw UsageError{"cannot read the " + name + systemReason()};
-    return readWhole(file, limit, name);
+    auto file = std::make_unique<std::ifstream>(path, std::ios::binary);
+    if (!*file) throw UsageError{"cannot read the " + name + systemReason()};
+    return file;
 }
 
 UsageError lineUsageError(const std::string& path, const LineError& e) {
@@ -70,34 +77,92 @@ UsageError lineUsageError(const std::string& path, const LineError& e) {
 std::vector<ScriptedKey> readKeyScript(const std::string& path, std::istream& in) {
     if (path.empty()) return {};
     try {
-        return parseKeyScript(readInput(path, in, "key script", keyScriptLimit));
+        if (path == "-") return parseKeyScript(readWhole(in, keyScriptLimit, "key script on standard input"));
+        const std::string name = "key script " + path;
+        return parseKeyScript(readWhole(*openInput(path, name), keyScriptLimit, name));
     } catch (const LineError& e) {
         throw lineUsageError(path, e);
     }
 }
 
-std::vector<ReplayCall> readReplay(const std::string& path, std::istream& in) {
-    std::istringstream text(readInput(path, in, "replay file", replayLimit));
-    try {
-        return parseReplay(text);
-    } catch (const LineError& e) {
-        throw lineUsageError(path, e);
-    }
+// A file of no name in the temporary folder, gone with the process.
+std::unique_ptr<std::fstream> unnamedFile(const std::string& purpose) {
+    std::string name = (std::filesystem::temp_directory_path() / "vantimor-headless.XXXXXX").string();
+    errno = 0;
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) throw RunFailure{"cannot make a temporary file for " + purpose + systemReason()};
+    ::close(fd);
+    auto file = std::make_unique<std::fstream>(name, std::ios::in | std::ios::out | std::ios::binary | std::ios::trunc);
+    ::unlink(name.c_str());
+    if (!*file) throw RunFailure{"cannot make a temporary file for " + purpose + systemReason()};
+    return file;
 }
+
+// The replay file, every line checked before the run and read again during
+// it. A source that cannot be read twice (standard input, a pipe) is copied
+// into an unnamed file as it is checked.
+class ReplaySource {
+public:
+    ReplaySource(const std::string& path, std::istream& standardInput)
+        : path_(path), name_(path == "-" ? "replay file on standard input" : "replay file " + path) {
+        const std::string& name = name_;
+        std::istream* source = &standardInput;
+        if (path != "-") {
+            file_ = openInput(path, name);
+            source = file_.get();
+        }
+        std::error_code error;
+        const bool again = path != "-" && std::filesystem::is_regular_file(path, error);
+        if (!again) copy_ = unnamedFile("the " + name);
+        // Out of memory in a line is then told as such, not as a failed read.
+        source->exceptions(std::ios::badbit);
+        errno = 0;
+        try {
+            checkReplay(*source, copy_.get());
+        } catch (const LineError& e) {
+            throw lineUsageError(path, e);
+        } catch (const std::ios_base::failure&) {
+            throw UsageError{"cannot read the " + name + systemReason()};
+        }
+        if (copy_ && !copy_->flush()) throw RunFailure{"cannot keep a copy of the " + name + systemReason()};
+        calls_ = copy_ ? static_cast<std::istream*>(copy_.get()) : file_.get();
+        calls_->clear();
+        calls_->seekg(0);
+        calls_->exceptions(std::ios::badbit);
+    }
+
+    // Makes the calls, read again one line at a time.
+    void execute(Display& display, Console& console) {
+        errno = 0;
+        try {
+            executeReplay(*calls_, display, console);
+        } catch (const LineError& e) {
+            throw RunFailure{fileName(path_) + ":" + std::to_string(e.line) + ": changed while it ran: " + e.message};
+        } catch (const std::ios_base::failure&) {
+            throw RunFailure{"cannot read the " + name_ + " again" + systemReason()};
+        }
+    }
+
+private:
+    std::string path_, name_;
+    std::unique_ptr<std::ifstream> file_;
+    std::unique_ptr<std::fstream> copy_;
+    std::istream* calls_ = nullptr;
+};
 
 double startOption(const std::string& text) {
     const std::optional<double> value = parseDecimal(text);
     if (!value || *value >= secondsPerDay)
         throw UsageError{"--start must be a decimal number of seconds since midnight, "
-                         "0 <= s < 86400, not '" + text + "'"};
+                         "0 <= s < 86400, not '" + excerpt(text) + "'"};
     return *value;
 }
 
 double untilOption(const std::string& text) {
     const std::optional<double> value = parseDecimal(text);
     if (!value || *value > latestTime)
-        throw UsageError{"--until must be a decimal number of seconds, at most 1000000000, not '" + text +
-                         "'"};
+        throw UsageError{"--until must be a decimal number of seconds, at most 1000000000, not '" +
+                         excerpt(text) + "'"};
     return *value;
 }
 
@@ -178,6 +243,58 @@ int runGuarded(std::ostream& err, const std::function<int()>& body) {
     } catch (const OutputError& e) {
         err << tool << e.message << '\n';
         return 1;
+    } catch (const RunFailure& e) {
+        err << tool << e.message << '\n';
+        return 1;
+    } catch (const std::bad_alloc&) {
+        err << tool << "out of memory" << std::endl;
+        return 1;
+    }
+}
+
+// A file named on the command line, as it may clash with another.
+struct NamedFile {
+    std::string_view option;  // "--trace"
+    const std::string& path;  // "" none, "-" a standard stream
+    bool captures = false;    // a folder of captures (--frames)
+};
+
+std::filesystem::path whereItIs(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path behind = fileBehind(path);
+    const std::filesystem::path absolute = std::filesystem::absolute(behind, error);
+    std::filesystem::path where = std::filesystem::weakly_canonical(absolute, error);
+    if (error) where = absolute;
+    where = where.lexically_normal();
+    return where.has_filename() ? where : where.parent_path();  // "dir/" is "dir"
+}
+
+bool isCaptureName(const std::filesystem::path& file) {
+    const std::string name = file.filename().string();
+    constexpr std::string_view suffix = ".png";
+    if (name.size() < 6 + suffix.size() || name.substr(name.size() - suffix.size()) != suffix) return false;
+    return name.find_first_not_of("0123456789") == name.size() - suffix.size();
+}
+
+// Two names of one file (or a file among the captures) would overwrite each
+// other, or the input: refused before anything runs.
+void refuseClashes(const std::vector<NamedFile>& files) {
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        for (std::size_t j = i + 1; j < files.size(); ++j) {
+            const NamedFile& a = files[i];
+            const NamedFile& b = files[j];
+            if (a.path.empty() || b.path.empty() || a.path == "-" || b.path == "-") continue;
+            const std::filesystem::path placeA = whereItIs(a.path), placeB = whereItIs(b.path);
+            std::error_code error;
+            if (placeA == placeB || std::filesystem::equivalent(placeA, placeB, error))
+                throw UsageError{std::string(a.option) + " and " + std::string(b.option) + " name the same file " +
+                                 b.path};
+            const NamedFile& folder = a.captures ? a : b;
+            const std::filesystem::path& file = a.captures ? placeB : placeA;
+            if (folder.captures && file.parent_path() == whereItIs(folder.path) && isCaptureName(file))
+                throw UsageError{std::string((a.captures ? b : a).option) + " names a capture of " +
+                                 std::string(folder.option) + ": " + (a.captures ? b : a).path};
+        }
     }
 }
 
@@ -185,6 +302,9 @@ int runGuarded(std::ostream& err, const std::function<int()>& body) {
 
 int runCommand(const RunArguments& arguments, Streams streams) {
     return runGuarded(streams.err, [&] {
+        refuseClashes({{"--keys", arguments.keys},
+                       {"--trace", arguments.trace},
+                       {"--frames", arguments.frames, true}});
         const std::vector<ScriptedKey> keys = readKeyScript(arguments.keys, streams.in);
         const VirtualTime time = runTime(arguments, keys);
         Outputs outputs;
@@ -198,13 +318,14 @@ int runCommand(const RunArguments& arguments, Streams streams) {
 
 int replayCommand(const ReplayArguments& arguments, Streams streams) {
     return runGuarded(streams.err, [&] {
-        const std::vector<ReplayCall> calls = readReplay(arguments.file, streams.in);
+        refuseClashes({{"FILE", arguments.file}, {"--trace", arguments.trace}, {"--frames", arguments.frames, true}});
+        ReplaySource calls(arguments.file, streams.in);
         Outputs outputs;
         openOutputs(outputs, arguments.trace, arguments.frames, streams.out);
         VirtualHost host({}, {}, outputs.frames ? &*outputs.frames : nullptr, streams.err);
         EmulatedPc pc(host);
         return execute(pc, outputs, [&](Display& display, Console& console) {
-            executeReplay(calls, display, console);
+            calls.execute(display, console);
         });
     });
 }

@@ -1,6 +1,7 @@
 #include "headless/key_script.h"
 
 #include <charconv>
+#include <limits>
 #include <string>
 
 #include "files/errors.h"
@@ -35,7 +36,7 @@ std::optional<Key> parseCodeKey(std::string_view digits) {
     return Key{static_cast<std::uint8_t>(code), 0};
 }
 
-std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+std::string quoted(std::string_view s) { return "'" + excerpt(s) + "'"; }
 
 }  // namespace
 
@@ -53,6 +54,12 @@ std::optional<double> parseDecimal(std::string_view text) {
     double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value,
                                               std::chars_format::fixed);
+    if (error == std::errc::result_out_of_range) {
+        // Beyond the doubles: too large when a digit before the point is not
+        // 0, else so small that the nearest double is 0.
+        const std::string_view whole = text.substr(0, text.find('.'));
+        return whole.find_first_not_of('0') != std::string_view::npos ? std::numeric_limits<double>::infinity() : 0.0;
+    }
     if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return value;
 }

@@ -21,7 +21,8 @@ struct ScriptedKey {
 inline constexpr double latestTime = 1e9;
 
 // A plain decimal number: digits, optionally a point and more digits (".5" and
-// "5." too); no sign, no exponent.
+// "5." too); no sign, no exponent. Of any number of digits, read as the
+// nearest double: one too large for a double is infinity, one too small 0.
 std::optional<double> parseDecimal(std::string_view text);
 
 // The key of a KEY field, or nothing for a name that is no key.

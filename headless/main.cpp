@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "files/atomic_file.h"
 #include "headless/commands.h"
 #include "headless/replay.h"
 #include "platform/calls.h"
@@ -82,10 +83,15 @@ a capture is taken, {"fatal":"Illegal function call"} where an error ends the
 program (the report itself is not traced), and last {"exit":N}. A window's
 trace (vantimor --trace) gives each waitVerticalRetrace the host's "time", in
 seconds since the session's start; every reader passes it over. A trace FILE is
-written as FILE.part and renamed to FILE once the run has ended; a run that
-fails to write an output leaves no FILE (an older one stays) and no FILE.part.
-Inputs are read whole before anything runs: key scripts up to 16 MiB, replay
-files up to 1 GiB.
+written as FILE.XXXXXX.part beside it and renamed to FILE once the run has
+ended (through a link, the file it leads to is replaced; a pipe, a device or
+/dev/stdout is written straight); a run that fails to write an output, or is
+stopped by SIGINT, SIGTERM or SIGHUP, leaves no FILE (an older one stays) and
+no .part file. Two outputs (or an output and the input) naming the same file
+are refused before anything runs. A key script is read whole before anything
+runs, up to 16 MiB; a replay file, of any length, is read twice one line at a
+time (standard input is kept meanwhile in an unnamed temporary file).
+Running out of memory is a message and exit status 1.
 
 Captures (--frames DIR): DIR/000001.png, 000002.png, ... (the folder is created
 if missing; files of the same names are overwritten, others are left alone).
@@ -126,7 +132,8 @@ any JSON number (an integer up to 2^53 is passed as an integer, a larger one
 as a real; one beyond the range of a double, like 1e400, is refused, so every
 number stays finite); texts take characters of code 0 to 255; tiles
 hexadecimal digits (either case), two a byte. Every line is checked before any
-runs: a line that is refused is named with its number (exit status 2).
+runs: a line that is refused is named with its number (exit status 2). The
+lines are then read again as they run, so that memory holds one line at a time.
 
 The calls run in order on a freshly started PC (text mode 0, virtual time 0,
 no keyboard). An error that a call raises shows the fatal error report, whose
@@ -182,6 +189,7 @@ void addOutputOptions(CLI::App& command, std::string& trace, std::string& frames
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
+    vantimor::removeTemporariesOnSignals("vantimor-headless");
     using namespace vantimor::headless;
 
     CLI::App app("The vantimor demo on the emulated PC display, without a window and without "

@@ -1,5 +1,6 @@
 #include "headless/replay.h"
 
+#include <ostream>
 #include <string>
 
 namespace vantimor::headless {
@@ -12,13 +13,21 @@ std::optional<ReplayCall> parseReplayLine(std::string_view text, int lineNumber)
                                 "and endProgram)");
 }
 
-std::vector<ReplayCall> parseReplay(std::istream& in) {
-    std::vector<ReplayCall> calls;
+void checkReplay(std::istream& in, std::ostream* copy) {
+    std::string text;
+    int line = 0;
+    while (std::getline(in, text)) {
+        parseReplayLine(text, ++line);
+        if (copy) *copy << text << '\n';
+    }
+}
+
+void executeReplay(std::istream& in, Display& display, Console& console) {
     std::string text;
     int line = 0;
     while (std::getline(in, text))
-        if (std::optional<ReplayCall> call = parseReplayLine(text, ++line)) calls.push_back(*call);
-    return calls;
+        if (const std::optional<ReplayCall> call = parseReplayLine(text, ++line))
+            trace::makeCall(*call, display, console);
 }
 
 void executeReplay(const std::vector<ReplayCall>& calls, Display& display, Console& console) {

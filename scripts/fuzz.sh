@@ -2,17 +2,18 @@
 # Builds the libFuzzer targets (clang, with AddressSanitizer and
 # UndefinedBehaviorSanitizer) in build-fuzz/ and runs each for a while.
 #   scripts/fuzz.sh [SECONDS] [TARGET...]   SECONDS each (default 60); targets:
-#                                           replay display_ops key_script program_keys rerun (default all)
+#                                           replay display_ops key_script program_keys trace_roundtrip
+#                                           rerun (default all)
 # Each target starts from its seeds in fuzz/corpus/TARGET and keeps what it
 # finds in build-fuzz/corpus/TARGET; an input that fails is saved as
 # build-fuzz/artifacts/TARGET-crash-... (or -timeout-, -leak-, -oom-).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-all_targets=(replay display_ops key_script program_keys rerun)
+all_targets=(replay display_ops key_script program_keys trace_roundtrip rerun)
 seconds=60
 
 case "${1:-}" in
-  -h|--help) sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+  -h|--help) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
 esac
 if [[ $# -gt 0 && $1 =~ ^[0-9]+$ ]]; then
   seconds=$1
@@ -45,13 +46,14 @@ for t in "${targets[@]}"; do
   echo "== fuzz $t for ${seconds} s"
   # -timeout: no input may take long (each bounds its own work; the slowest
   # take well under a second, and a loaded 2-core machine may be many times
-  # slower than that without anything being wrong); -max_len: inputs of a few
-  # kilobytes reach every branch of the readers, and rerun's seeds are whole
-  # sessions of tens of kilobytes.
-  max_len=4096
-  [[ $t == rerun ]] && max_len=131072
+  # slower than that without anything being wrong); -max_len: the readers of
+  # files take a MiB, enough for lines nested deep and numbers of many
+  # digits; for calls and keys made from bytes a few kilobytes reach every
+  # branch.
   dict=()
   [[ -f "$root/fuzz/dict/$t.dict" ]] && dict=(-dict="$root/fuzz/dict/$t.dict")
+  max_len=4096
+  [[ $t == replay || $t == key_script || $t == rerun ]] && max_len=$((1 << 20))
   if "$build/fuzz/fuzz_$t" "${dict[@]}" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 -max_len="$max_len" \
       -print_final_stats=1 -artifact_prefix="$build/artifacts/$t-" \
       "$corpus" "$root/fuzz/corpus/$t" >"$log" 2>&1; then

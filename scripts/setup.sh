@@ -23,6 +23,7 @@ test_packages=(
   webp                           # the animated picture in the README
   emscripten chromium            # the web build and its browser test
   stress-ng                      # the test suite run with every core busy
+  time                           # the replay's peak memory (scripts/measure-replay.sh)
 )
 
 case "${1:-}" in

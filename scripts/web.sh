@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds vantimor's web page (WebAssembly, with Debian's emscripten) into build-web/ and
-# serves it on 127.0.0.1.
+# Builds vantimor's web page (WebAssembly, with Debian's emscripten) into build-web/site/ and
+# serves that folder, and only that, on 127.0.0.1.
 #   scripts/web.sh                build, then serve and print the URL (Ctrl+C stops)
 #   scripts/web.sh --port N       serve on port N (default 8000)
 #   scripts/web.sh --build-only   build only
@@ -52,9 +52,11 @@ emcmake cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=Release -DVANTIMOR_FONTGEN
   "-DCMAKE_CROSSCOMPILING_EMULATOR=$(command -v node);--no-experimental-fetch" >/dev/null
 cmake --build "$out" -j"$jobs" --target vantimor-web
 
+# The page's own files, apart from the build's.
+site=$out/site
 for f in vantimor.wasm vantimor.js; do
-  printf '%-14s %8d bytes, %8d gzipped\n' "$f" "$(stat -c %s "$out/$f")" "$(gzip -9c "$out/$f" | wc -c)"
+  printf '%-14s %8d bytes, %8d gzipped\n' "$f" "$(stat -c %s "$site/$f")" "$(gzip -9c "$site/$f" | wc -c)"
 done
 
 ((serve)) || exit 0
-exec node "$root/web/serve.mjs" "$out" "$port"
+exec node "$root/web/serve.mjs" "$site" "$port"

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -25,21 +26,106 @@ std::string trimmed(std::string_view s) {
     return std::string(s);
 }
 
-// nlohmann's messages start with "[json.exception.parse_error.101] ".
+// nlohmann's messages start with "[json.exception.parse_error.101] " and may
+// end with the token read last, whole: that part is shown as an excerpt.
 std::string jsonMessage(const Json::exception& e) {
-    const std::string what = e.what();
-    const std::size_t end = what.find("] ");
-    return end == std::string::npos ? what : what.substr(end + 2);
+    std::string_view what = e.what();
+    if (const std::size_t end = what.find("] "); end != std::string_view::npos) what.remove_prefix(end + 2);
+    for (const std::string_view lead : {std::string_view("last read: '"), std::string_view("parsing '")}) {
+        const std::size_t at = what.find(lead);
+        if (at == std::string_view::npos || what.back() != '\'') continue;
+        const std::size_t from = at + lead.size();
+        return std::string(what.substr(0, from)) + excerpt(what.substr(from, what.size() - 1 - from)) + "'";
+    }
+    return excerpt(what, 240);
 }
+
+// Where the values stand in a line of valid JSON, to quote them from the
+// line's own text: nested values are skipped by counting brackets, never by
+// recursion, so that no depth of nesting costs stack.
+bool isJsonBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::size_t skipJsonBlanks(std::string_view text, std::size_t at) {
+    while (at < text.size() && isJsonBlank(text[at])) ++at;
+    return at;
+}
+
+std::size_t stringEnd(std::string_view text, std::size_t at) {  // at the opening quote
+    for (++at; at < text.size() && text[at] != '"'; ++at)
+        if (text[at] == '\\') ++at;
+    return std::min(at + 1, text.size());
+}
+
+std::size_t valueEnd(std::string_view text, std::size_t at) {
+    if (at >= text.size()) return at;
+    if (text[at] == '"') return stringEnd(text, at);
+    if (text[at] != '[' && text[at] != '{') {
+        while (at < text.size() && !isJsonBlank(text[at]) && text[at] != ',' && text[at] != ']' && text[at] != '}')
+            ++at;
+        return at;
+    }
+    std::size_t depth = 0;
+    while (at < text.size()) {
+        const char c = text[at];
+        if (c == '"') {
+            at = stringEnd(text, at);
+            continue;
+        }
+        ++at;
+        if (c == '[' || c == '{') ++depth;
+        if ((c == ']' || c == '}') && --depth == 0) break;
+    }
+    return at;
+}
+
+// The text of the element `index` (from 0) of the array or object at `at`;
+// with `key`, the value of the last member of that name (as the parser keeps it).
+std::string_view jsonPart(std::string_view text, std::size_t at, std::size_t index, const std::string* key) {
+    std::string_view found;
+    at = skipJsonBlanks(text, at + 1);
+    for (std::size_t i = 0; at < text.size() && text[at] != ']' && text[at] != '}'; ++i) {
+        bool wanted = !key && i == index;
+        if (key) {
+            const std::size_t keyEnd = stringEnd(text, at);
+            wanted = Json::parse(text.substr(at, keyEnd - at)).get_ref<const std::string&>() == *key;
+            at = skipJsonBlanks(text, skipJsonBlanks(text, keyEnd) + 1);  // past the colon
+        }
+        const std::size_t end = valueEnd(text, at);
+        if (wanted) found = text.substr(at, end - at);
+        at = skipJsonBlanks(text, end);
+        if (at < text.size() && text[at] == ',') at = skipJsonBlanks(text, at + 1);
+    }
+    return found;
+}
+
+// The line's own text of its "op", its "args", or argument `index` (from 0).
+struct LineText {
+    std::string_view line;  // valid JSON, an object
+
+    std::string_view member(const std::string& name) const {
+        constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";  // the parser skips one
+        const std::size_t start = line.substr(0, byteOrderMark.size()) == byteOrderMark ? byteOrderMark.size() : 0;
+        return jsonPart(line, skipJsonBlanks(line, start), 0, &name);
+    }
+    std::string_view argument(std::size_t index) const {
+        const std::string_view args = member("args");
+        return args.empty() ? args : jsonPart(args, 0, index, nullptr);
+    }
+};
 
 struct ArgumentCheck {
     int line;
     std::string_view call;
     std::size_t index;  // counted from 1
+    const LineText& text;
 
     [[noreturn]] void refuse(const std::string& what) const {
         throw LineError{line, "argument " + std::to_string(index) + " of " + std::string(call) +
                                   " " + what};
+    }
+    // The refusal, and the value as the line gives it.
+    [[noreturn]] void refuseValue(const std::string& what) const {
+        refuse(what + ", not " + excerpt(text.argument(index - 1)));
     }
 };
 
@@ -53,7 +139,7 @@ Number integerArgument(const Json& value, const ArgumentCheck& check) {
         const auto v = value.get<std::int64_t>();
         if (v < lowest || v > highest) check.refuse("is out of the 32-bit integer range");
     } else {
-        check.refuse("must be an integer, not " + value.dump());
+        check.refuseValue("must be an integer");
     }
     return Number::whole(static_cast<double>(value.get<std::int64_t>()));
 }
@@ -61,7 +147,7 @@ Number integerArgument(const Json& value, const ArgumentCheck& check) {
 // An integer that a double holds exactly stays an integer; a larger one is
 // taken as the real nearest to it.
 Number numberArgument(const Json& value, const ArgumentCheck& check) {
-    if (!value.is_number()) check.refuse("must be a number, not " + value.dump());
+    if (!value.is_number()) check.refuseValue("must be a number");
     const double v = value.get<double>();
     if (value.is_number_float()) return Number::real(v);
     if (v >= -exactIntegerLimit && v <= exactIntegerLimit) return Number::whole(v);
@@ -69,14 +155,14 @@ Number numberArgument(const Json& value, const ArgumentCheck& check) {
 }
 
 Text textArgument(const Json& value, const ArgumentCheck& check) {
-    if (!value.is_string()) check.refuse("must be a string, not " + value.dump());
+    if (!value.is_string()) check.refuseValue("must be a string");
     std::optional<Text> bytes = utf8ToLatin1(value.get_ref<const std::string&>());
     if (!bytes) check.refuse("has a character above code 255 (texts are bytes)");
     return *bytes;
 }
 
 Text tileArgument(const Json& value, const ArgumentCheck& check) {
-    if (!value.is_string()) check.refuse("must be a hexadecimal string, not " + value.dump());
+    if (!value.is_string()) check.refuseValue("must be a hexadecimal string");
     std::optional<Text> bytes = hexToBytes(value.get_ref<const std::string&>());
     if (!bytes) check.refuse("must be pairs of hexadecimal digits, two a byte");
     return *bytes;
@@ -87,21 +173,22 @@ struct Allowed {
     std::string_view refusal;
 };
 
-const CallInfo& allowedCall(const Json& op, int line, const Allowed& allowed) {
-    if (!op.is_string()) throw LineError{line, "\"op\" must be a string, not " + op.dump()};
+const CallInfo& allowedCall(const Json& op, int line, const LineText& text, const Allowed& allowed) {
+    if (!op.is_string()) throw LineError{line, "\"op\" must be a string, not " + excerpt(text.member("op"))};
     const std::string& name = op.get_ref<const std::string&>();
     const CallInfo* info = findCall(name);
-    if (!info) throw LineError{line, "unknown operation \"" + name + "\""};
+    if (!info) throw LineError{line, "unknown operation " + excerpt(text.member("op"))};
     if (!allowed.calls(*info)) throw LineError{line, name + " " + std::string(allowed.refusal)};
     return *info;
 }
 
-TraceCall callOfLine(const Json& object, int line, const Allowed& allowed) {
-    const CallInfo& info = allowedCall(object["op"], line, allowed);
+TraceCall callOfLine(const Json& object, int line, const LineText& text, const Allowed& allowed) {
+    const CallInfo& info = allowedCall(object["op"], line, text, allowed);
     static const Json noArguments = Json::array();
     const auto args = object.find("args");
     const Json& list = args == object.end() ? noArguments : *args;
-    if (!list.is_array()) throw LineError{line, "\"args\" must be an array, not " + list.dump()};
+    if (!list.is_array())
+        throw LineError{line, "\"args\" must be an array, not " + excerpt(text.member("args"))};
     if (list.size() != info.arguments.size())
         throw LineError{line, std::string(info.name) + " takes " +
                                   std::to_string(info.arguments.size()) + " arguments, not " +
@@ -110,7 +197,7 @@ TraceCall callOfLine(const Json& object, int line, const Allowed& allowed) {
     call.call = info.call;
     call.line = line;
     for (std::size_t i = 0; i < list.size(); ++i) {
-        const ArgumentCheck check{line, info.name, i + 1};
+        const ArgumentCheck check{line, info.name, i + 1, text};
         switch (info.arguments[i]) {
             case 'i': call.numbers[i] = integerArgument(list[i], check); break;
             case 'n': call.numbers[i] = numberArgument(list[i], check); break;
@@ -179,18 +266,23 @@ std::optional<Text> hexToBytes(std::string_view hex) {
 
 namespace {
 
-// The line's object, or nothing for a blank line.
-std::optional<Json> objectOfLine(std::string_view text, int line) {
-    const std::string content = trimmed(text);
-    if (content.empty()) return std::nullopt;
+// A line's text, trimmed, and its object.
+struct ParsedLine {
+    std::string content;
     Json object;
+};
+
+// Nothing for a blank line.
+std::optional<ParsedLine> objectOfLine(std::string_view text, int line) {
+    ParsedLine parsed{trimmed(text), {}};
+    if (parsed.content.empty()) return std::nullopt;
     try {
-        object = Json::parse(content);
+        parsed.object = Json::parse(parsed.content);
     } catch (const Json::exception& e) {
         throw LineError{line, "not valid JSON: " + jsonMessage(e)};
     }
-    if (!object.is_object()) throw LineError{line, "not a JSON object"};
-    return object;
+    if (!parsed.object.is_object()) throw LineError{line, "not a JSON object"};
+    return parsed;
 }
 
 bool ownLine(const Json& object) {
@@ -265,28 +357,28 @@ void readOwnLine(const Json& object, int line, TraceLine& out) {
 
 std::optional<TraceCall> parseCallLine(std::string_view text, int line, bool (*allowed)(const CallInfo&),
                                        std::string_view refusal) {
-    const std::optional<Json> object = objectOfLine(text, line);
-    if (!object) return std::nullopt;
-    if (!object->contains("op")) {
-        if (ownLine(*object)) return std::nullopt;  // the trace's own lines
+    const std::optional<ParsedLine> parsed = objectOfLine(text, line);
+    if (!parsed) return std::nullopt;
+    if (!parsed->object.contains("op")) {
+        if (ownLine(parsed->object)) return std::nullopt;  // the trace's own lines
         throw LineError{line, "no \"op\""};
     }
-    return callOfLine(*object, line, Allowed{allowed, refusal});
+    return callOfLine(parsed->object, line, LineText{parsed->content}, Allowed{allowed, refusal});
 }
 
 TraceLine parseTraceLine(std::string_view text, int line) {
     TraceLine out;
-    const std::optional<Json> object = objectOfLine(text, line);
-    if (!object) return out;
-    if (!object->contains("op")) {
-        if (!ownLine(*object)) throw LineError{line, "no \"op\""};
-        readOwnLine(*object, line, out);
+    const std::optional<ParsedLine> parsed = objectOfLine(text, line);
+    if (!parsed) return out;
+    if (!parsed->object.contains("op")) {
+        if (!ownLine(parsed->object)) throw LineError{line, "no \"op\""};
+        readOwnLine(parsed->object, line, out);
         return out;
     }
     out.kind = TraceLine::Kind::call;
-    out.call = callOfLine(*object, line, Allowed{anyCall, ""});
-    readResult(*object, out);
-    readTime(*object, out);
+    out.call = callOfLine(parsed->object, line, LineText{parsed->content}, Allowed{anyCall, ""});
+    readResult(parsed->object, out);
+    readTime(parsed->object, out);
     return out;
 }
 

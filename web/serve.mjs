@@ -1,9 +1,11 @@
 // A small static file server for the built page, on the loopback interface only.
 //   node web/serve.mjs DIR [PORT]    serves DIR and prints its URL (PORT 0: any free port)
-// Usage errors exit with status 2, a port that cannot be had with 1.
-// The browser test imports serveDirectory.
+// It answers only the page's kinds of file (by their extensions below), never a
+// hidden one, and only where the file really is inside DIR once every link on
+// the way is followed. Usage errors exit with status 2, a port that cannot be
+// had with 1. The browser test imports serveDirectory.
 import http from "node:http";
-import { readFile, stat } from "node:fs/promises";
+import { readFile, realpath, stat } from "node:fs/promises";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 
@@ -14,10 +16,18 @@ const contentTypes = new Map([
   [".mjs", "text/javascript; charset=utf-8"],
   [".wasm", "application/wasm"],
   [".png", "image/png"],
+  [".svg", "image/svg+xml"],
+  [".ico", "image/x-icon"],
+  [".webp", "image/webp"],
   [".json", "application/json"],
+  [".webmanifest", "application/manifest+json"],
 ]);
 
-function fileFor(root, url) {
+const inside = (root, file) => file.startsWith(root + path.sep);
+
+// The file a URL names, where it really is, or null: outside the folder (as
+// written or through a link), hidden, or of a kind that the page has not.
+async function fileFor(root, url) {
   let name;
   try {
     name = decodeURIComponent(new URL(url, "http://localhost").pathname);
@@ -26,7 +36,10 @@ function fileFor(root, url) {
   }
   if (name.endsWith("/")) name += "index.html";
   const file = path.resolve(root, `.${name}`);
-  return file.startsWith(root + path.sep) ? file : null;
+  if (!inside(root, file) || !contentTypes.has(path.extname(file))) return null;
+  if (path.relative(root, file).split(path.sep).some((part) => part.startsWith("."))) return null;
+  const real = await realpath(file).catch(() => null);
+  return real && inside(root, real) && contentTypes.has(path.extname(real)) ? real : null;
 }
 
 async function answer(root, request, response) {
@@ -34,7 +47,7 @@ async function answer(root, request, response) {
     response.writeHead(405, { Allow: "GET, HEAD" }).end();
     return;
   }
-  const file = fileFor(root, request.url);
+  const file = await fileFor(root, request.url);
   try {
     if (!file || !(await stat(file)).isFile()) throw new Error("not a file");
     const body = await readFile(file);
@@ -50,8 +63,8 @@ async function answer(root, request, response) {
 }
 
 // Serves `dir` on 127.0.0.1; resolves to { server, url } once it listens.
-export function serveDirectory(dir, port = 0) {
-  const root = path.resolve(dir);
+export async function serveDirectory(dir, port = 0) {
+  const root = await realpath(path.resolve(dir));
   const server = http.createServer((request, response) => {
     answer(root, request, response).catch(() => response.destroy());
   });

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,21 @@ TEST(KeyScript, Printables) {
     EXPECT_FALSE(parseKeyName(""));
 }
 
+// A long or binary field is quoted short and escaped.
+TEST(KeyScript, QuotesFieldsShort) {
+    const std::string scripts[] = {"0 7 " + std::string(16 << 20, 'x'), std::string("0 \x1b[2J\0"), "1" + std::string(1 << 20, '.') + " 7"};
+    for (const std::string& script : scripts) {
+        try {
+            parseKeyScript(script);
+            ADD_FAILURE() << "accepted: " << script.substr(0, 40);
+        } catch (const LineError& e) {
+            EXPECT_LT(e.message.size(), 300u) << e.message;
+            for (const char c : e.message)
+                EXPECT_TRUE(c >= 0x20 && c < 0x7f) << "byte " << int(static_cast<unsigned char>(c)) << " in " << e.message;
+        }
+    }
+}
+
 TEST(Decimal, PlainOnly) {
     EXPECT_EQ(parseDecimal("0"), 0.0);
     EXPECT_EQ(parseDecimal("86399.99"), 86399.99);
@@ -123,6 +139,45 @@ TEST(Decimal, PlainOnly) {
     EXPECT_EQ(parseDecimal("600"), 600.0);
     for (const char* bad : {"", ".", "-0", "+1", "1e3", "1,5", " 1", "1 ", "0x1", "1.2.3", "infinity"})
         EXPECT_FALSE(parseDecimal(bad)) << bad;
+}
+
+// However many digits, the nearest double; beyond the doubles' range, 0 or
+// infinity, so that the caller says that it is out of its range.
+TEST(Decimal, AnyNumberOfDigits) {
+    const std::string tiny = "0." + std::string(323, '0');
+    const struct {
+        std::string text;
+        double value;
+    } cases[] = {
+        {tiny + "247032822920623272", 0.0},  // just under half the smallest double
+        {tiny + "2470328229206232721", std::numeric_limits<double>::denorm_min()},  // just over
+        {tiny + "5", std::numeric_limits<double>::denorm_min()},
+        {"0." + std::string(5000, '0') + "1", 0.0},
+        {"0." + std::string(2000, '3'), 1.0 / 3},
+        {std::string(1000, '0') + "12.5" + std::string(1000, '0'), 12.5},
+        {"1" + std::string(308, '0') + ".0", 1e308},
+        {"1" + std::string(309, '0'), std::numeric_limits<double>::infinity()},
+        {std::string(400, '9') + ".5", std::numeric_limits<double>::infinity()},
+    };
+    for (const auto& c : cases) {
+        const std::optional<double> value = parseDecimal(c.text);
+        ASSERT_TRUE(value) << c.text.substr(0, 40) << "... (" << c.text.size() << " characters)";
+        EXPECT_EQ(*value, c.value) << c.text.substr(0, 40) << "... (" << c.text.size() << " characters)";
+    }
+}
+
+TEST(KeyScript, TimesOutOfRangeSaySo) {
+    const std::string tooLate = "0 7\n" + std::string(400, '9') + " 7\n";
+    try {
+        parseKeyScript(tooLate);
+        FAIL();
+    } catch (const LineError& e) {
+        EXPECT_EQ(e.line, 2);
+        EXPECT_NE(e.message.find("is more than 1000000000 seconds"), std::string::npos) << e.message;
+    }
+    const std::vector<ScriptedKey> keys = parseKeyScript("0." + std::string(400, '0') + "1 7");
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys[0].time, 0.0);
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 #include "headless/commands.h"
 #include "files/errors.h"
 #include "headless/replay.h"
+#include "headless/virtual_host.h"
+#include "platform/pc.h"
+#include "trace/recorder.h"
 
 namespace vantimor::headless {
 namespace {
@@ -70,6 +73,84 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{R"({"op":"tileFill","args":[0,0,"0x01",1]})", "pairs of hexadecimal digits"},
         BadLine{R"({"op":"tileFill","args":[0,0,1,1]})", "must be a hexadecimal string"}));
 
+// The refused value as the line writes it: nested brackets, strings holding
+// brackets, repeated members (the last counts), blanks and a byte-order mark.
+TEST(ReplayLine, QuotesTheValueAsWritten) {
+    const struct {
+        const char* line;
+        const char* message;
+    } cases[] = {
+        {R"({"args":[1,2,[3,{"a":"]"}]], "op" : "setPixel"})",
+         R"(argument 3 of setPixel must be an integer, not [3,{"a":"]"}])"},
+        {"\xEF\xBB\xBF { \"op\" :\t\"printLine\" , \"args\" : [ {\"x\" : [] } ] }",
+         R"(argument 1 of printLine must be a string, not {"x" : [] })"},
+        {R"({"op":[1,2],"op":5})", R"("op" must be a string, not 5)"},
+        {R"({"op":"fl\u0000y"})", R"(unknown operation "fl\u0000y")"},
+        {R"({"op":"setPages","args":{"a":[1]}})", R"("args" must be an array, not {"a":[1]})"},
+        {R"({"op":"tileFill","args":[0,0,"\"]",1]})", R"(argument 3 of tileFill must be pairs of hexadecimal digits, two a byte)"},
+        {R"({"op":"tileFill","args":[0,0,-0.5e-3,1]})", R"(argument 3 of tileFill must be a hexadecimal string, not -0.5e-3)"},
+        {R"({"op":"printNumber","args":[true]})", R"(argument 1 of printNumber must be a number, not true)"},
+    };
+    for (const auto& c : cases) {
+        try {
+            parseReplayLine(c.line, 1);
+            ADD_FAILURE() << "accepted: " << c.line;
+        } catch (const LineError& e) {
+            EXPECT_EQ(e.message, c.message) << c.line;
+        }
+    }
+}
+
+// Nesting a million deep where each of the four refusals quotes a value, and
+// in a line that is not JSON: no stack is spent on the depth, and the message
+// shows a short excerpt.
+TEST(ReplayLine, DeepNestingIsQuotedShort) {
+    constexpr std::size_t depth = 1'000'000;
+    const std::string deepArray = std::string(depth, '[') + std::string(depth, ']');
+    std::string deepObject;
+    for (std::size_t i = 0; i < depth; ++i) deepObject += "{\"a\":";
+    deepObject += "0" + std::string(depth, '}');
+    const std::string lines[] = {
+        R"({"op":)" + deepArray + "}",
+        R"({"op":"setPages","args":)" + deepObject + "}",
+        R"({"op":"setDisplayMode","args":[)" + deepArray + "]}",
+        R"({"op":"printLine","args":[)" + deepObject + "]}",
+        R"({"op":"setDisplayMode","args":[)" + deepArray + "}",
+    };
+    for (const std::string& line : lines) {
+        try {
+            parseReplayLine(line, 3);
+            ADD_FAILURE() << "accepted: " << line.substr(0, 60);
+        } catch (const LineError& e) {
+            EXPECT_EQ(e.line, 3);
+            EXPECT_LT(e.message.size(), 200u) << e.message;
+            if (e.message.find("not valid JSON") == std::string::npos) {
+                EXPECT_NE(e.message.find("..."), std::string::npos) << e.message;
+            }
+        }
+    }
+}
+
+// Bytes that would disturb a terminal stand escaped, and a long token is cut.
+TEST(ReplayLine, MessagesShowNoRawBytes) {
+    const std::string lines[] = {
+        "\x0c{\"op\":\"fly\"}",
+        std::string("{\"op\":\"a\0b\"}", 14),
+        R"({"op":"setPixel","args":[1,2,1)" + std::string(1 << 20, '0') + "e400]}",
+        R"({"op":"printLine","args":[")" + std::string(1 << 20, 'x') + "\x01\"]}",
+    };
+    for (const std::string& line : lines) {
+        try {
+            parseReplayLine(line, 1);
+            ADD_FAILURE() << "accepted: " << line.substr(0, 60);
+        } catch (const LineError& e) {
+            EXPECT_LT(e.message.size(), 300u) << e.message;
+            for (const char c : e.message)
+                EXPECT_TRUE(c >= 0x20 && c < 0x7f) << "byte " << int(static_cast<unsigned char>(c)) << " in " << e.message;
+        }
+    }
+}
+
 TEST(ReplayLine, NumberKinds) {
     const auto call = parseReplayLine(
         R"({"op":"setWorldWindow","args":[-1,2.0,-0.0,1e300],"result":"ignored"})", 1);
@@ -124,11 +205,31 @@ TEST(ReplayFile, FirstBadLine) {
     std::istringstream in("\n{\"capture\":\"000001.png\"}\n{\"op\":\"clearScreen\"}\n"
                           "{\"op\":\"setPixel\",\"args\":[0,0]}\n{\"op\":\"fly\"}\n");
     try {
-        parseReplay(in);
+        checkReplay(in);
         FAIL();
     } catch (const LineError& e) {
         EXPECT_EQ(e.line, 4);
     }
+}
+
+// The check keeps no call but copies every line, blank and trace lines too,
+// and the run reads the calls again from the copy.
+TEST(ReplayFile, CheckedCopiedAndRunAgain) {
+    const std::string file = "\n{\"op\":\"setDisplayMode\",\"args\":[1]}\n{\"exit\":0}\n"
+                             "{\"op\":\"printLine\",\"args\":[\"hi\"]}";
+    std::istringstream in(file);
+    std::stringstream copy;
+    checkReplay(in, &copy);
+    EXPECT_EQ(copy.str(), file + "\n");
+
+    std::ostringstream errors, trace;
+    VirtualHost host({}, {}, nullptr, errors);
+    EmulatedPc pc(host);
+    trace::TraceRecorder recorder(pc, pc, trace);
+    runProgram(pc, recorder, recorder, [&](Display& display, Console& console) {
+        executeReplay(copy, display, console);
+    });
+    EXPECT_EQ(trace.str(), "{\"op\":\"setDisplayMode\",\"args\":[1]}\n{\"op\":\"printLine\",\"args\":[\"hi\"]}\n");
 }
 
 // The replay command on texts, as the executable runs it.

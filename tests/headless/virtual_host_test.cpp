@@ -188,7 +188,8 @@ TEST(Captures, BadFile) {
     Machine m({0});
     EXPECT_THROW(frames.capture(m.pc.adapter()), OutputError);
     EXPECT_EQ(frames.count(), 0);
-    EXPECT_FALSE(std::filesystem::exists(folder.path() / "000001.png.part"));
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        EXPECT_EQ(entry.path().filename(), "000001.png") << "left behind";
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ expect_exit 0
 
 trace=$work/session.jsonl
 [[ -s $trace ]] || fail "no trace written"
-[[ ! -e $trace.part ]] || fail "the trace's temporary is left"
+[[ -z $(find "$work" -name '*.part') ]] || fail "the trace's temporary is left"
 [[ $(tail -n 1 "$trace") == '{"exit":0}' ]] || fail "the trace does not end with exit 0: $(tail -n 1 "$trace")"
 for key in x 3 7; do
   grep -qx "{\"op\":\"readKeyWait\",\"result\":\"$key\"}" "$trace" || fail "no readKeyWait of $key in the trace"

@@ -49,7 +49,7 @@ done
 run 2 "$vantimor" --trace "$work/none/session.jsonl"
 grep -q "^vantimor: .*trace" "$work/err" || fail "--trace into a missing folder: $(cat "$work/err")"
 run 1 env SDL_VIDEODRIVER=x11 "$vantimor" --trace "$work/session.jsonl"
-[[ ! -e $work/session.jsonl && ! -e $work/session.jsonl.part ]] || fail "a trace is left without a display"
+[[ ! -e $work/session.jsonl && -z $(find "$work" -name '*.part') ]] || fail "a trace is left without a display"
 
 # No display: SDL's X11 driver asked for by name, and (where no DRM device
 # could give a console display) whatever SDL finds, with and without a

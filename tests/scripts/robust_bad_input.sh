@@ -96,6 +96,15 @@ done <<'TABLE'
 {"op":"tileFill","args":[0,0,"0g",1]}|argument 3 of tileFill must be pairs of hexadecimal digits
 {"op":"clearScreen","args":[1]}|clearScreen takes 0 arguments, not 1
 TABLE
+# A line nested 100000 deep is refused with a short excerpt of it, not a crash.
+{
+  printf '{"op":"setDisplayMode","args":['
+  printf '[%.0s' {1..100000}
+  printf ']%.0s' {1..100000}
+  printf ']}\n'
+} >"$work/deep.jsonl"
+check 2 "deep.jsonl:1: argument 1 of setDisplayMode must be an integer, not [[[[" replay "$work/deep.jsonl"
+(($(wc -c <"$work/err") < 300)) || fail "the deep line's message is $(wc -c <"$work/err") bytes long"
 check 2 "the replay file $work/folder is a folder" replay "$work/folder"
 check 2 "cannot read the replay file $work/none.jsonl: No such file" replay "$work/none.jsonl"
 
@@ -107,7 +116,7 @@ check 2 "cannot create the folder $work/file/frames" run --frames "$work/file/fr
 check 2 "cannot create the folder /dev/full" run --frames /dev/full
 check 2 "bad.jsonl:2:" replay "$work/bad.jsonl" --trace "$work/refused.jsonl" --frames "$work/refused"
 check 2 "cannot create the folder" run --trace "$work/refused.jsonl" --frames "$work/file/frames"
-[[ -e "$work/refused.jsonl" || -e "$work/refused.jsonl.part" || -e "$work/refused" ]] &&
+[[ -e "$work/refused.jsonl" || -e "$work/refused" || $(ls "$work" | grep -c '\.part$') != 0 ]] &&
   fail "a refused run left a trace or captures"
 
 # --- a full disk while running: status 1, and no partial file under a final name ---
@@ -119,24 +128,24 @@ if [[ -w /dev/full ]]; then
   check --out /dev/full 1 "cannot write the trace standard output: No space left on device" \
     run --keys "$work/seven.keys" --until 30 --trace -
 
-  # The third capture meets a full disk (its temporary file leads to /dev/full);
-  # an older trace of the same name stays as it was.
+  # The third capture meets a full disk (its name leads to /dev/full, written
+  # straight); an older trace of the same name stays as it was.
   mkdir "$work/frames"
-  ln -s /dev/full "$work/frames/000003.png.part"
+  ln -s /dev/full "$work/frames/000003.png"
   echo "an older trace" >"$work/trace.jsonl"
   check 1 "cannot write $work/frames/000003.png: No space left on device" \
     run --keys "$work/seven.keys" --until 1 --frames "$work/frames" --trace "$work/trace.jsonl"
-  [[ $(ls "$work/frames") == $'000001.png\n000002.png' ]] ||
+  [[ $(ls "$work/frames") == $'000001.png\n000002.png\n000003.png' && -L "$work/frames/000003.png" ]] ||
     fail "after the full disk the folder holds: $(ls "$work/frames" | tr '\n' ' ')"
-  for f in "$work"/frames/*.png; do complete_png "$f" || fail "$f is not a complete PNG"; done
+  for f in "$work"/frames/00000[12].png; do complete_png "$f" || fail "$f is not a complete PNG"; done
   [[ $(cat "$work/trace.jsonl") == "an older trace" ]] || fail "the failed run's trace replaced the older one"
-  [[ -e "$work/trace.jsonl.part" ]] && fail "the failed run left its partial trace"
+  [[ $(ls "$work" | grep -c '\.part$') == 0 ]] || fail "the failed run left its partial trace"
 fi
 
 # --- and the runs that succeed (or end in the fatal error report) leave their whole trace ---
 "$headless" run --keys "$work/seven.keys" --until 0.5 --trace "$work/done.jsonl" 2>"$work/err" ||
   fail "a good run failed: $(cat "$work/err")"
-[[ $(tail -n 1 "$work/done.jsonl") == '{"exit":0}' && ! -e "$work/done.jsonl.part" ]] ||
+[[ $(tail -n 1 "$work/done.jsonl") == '{"exit":0}' && $(ls "$work" | grep -c '\.part$') == 0 ]] ||
   fail "a good run's trace is not complete under its name"
 printf '{"op":"setDisplayMode","args":[12]}\n{"op":"setPages","args":[1,0]}\n' >"$work/fatal.jsonl"
 check 1 "Illegal function call in module VANTIMOR" replay "$work/fatal.jsonl" --trace "$work/fatal-trace.jsonl"

@@ -24,6 +24,15 @@ export VANTIMOR_WEB_BUILD_DIR=${VANTIMOR_WEB_BUILD_DIR:-$build_dir/web-page}
 # The test's own page: a program that fails at once.
 cmake --build "$VANTIMOR_WEB_BUILD_DIR" -j"$(nproc)" --target vantimor-web-faulting
 
+# The folder served holds the page's files and nothing of the build.
+site=$VANTIMOR_WEB_BUILD_DIR/site
+for f in CMakeCache.txt compile_commands.json Makefile build.ninja native generated; do
+  [[ ! -e $site/$f ]] || { echo "web_browser: the page's folder holds the build's $f" >&2; exit 1; }
+done
+for f in index.html vantimor.js vantimor.wasm page.mjs; do
+  [[ -f $site/$f ]] || { echo "web_browser: the page's folder has no $f" >&2; exit 1; }
+done
+
 cd "$source_dir/tests/web"
 # The driver at the version that the lock file names (installed again when it changed).
 wanted=$(node -p "require('./package-lock.json').packages['node_modules/playwright-core'].version")
@@ -31,5 +40,5 @@ installed=$(node -p "require('./node_modules/playwright-core/package.json').vers
 if [[ "$installed" != "$wanted" ]]; then
   npm ci --no-audit --no-fund --prefer-offline
 fi
-VANTIMOR_WEB_DIR=$VANTIMOR_WEB_BUILD_DIR VANTIMOR_HEADLESS=$headless \
+VANTIMOR_WEB_DIR=$VANTIMOR_WEB_BUILD_DIR/site VANTIMOR_HEADLESS=$headless \
   CHROMIUM=$(command -v chromium) node browser_test.mjs

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The web page's command line and server: scripts/web.sh refuses bad options before it builds
-# anything, and web/serve.mjs serves a folder on 127.0.0.1 and nothing outside it.
+# anything, and web/serve.mjs serves a folder on 127.0.0.1 and nothing outside it, through
+# links neither, and only the page's kinds of file.
 set -uo pipefail
 source_dir=${VANTIMOR_SOURCE_DIR:?VANTIMOR_SOURCE_DIR is not set}
 command -v node >/dev/null 2>&1 || { echo "SKIP: node is not installed (scripts/setup.sh --test installs it)"; exit 77; }
@@ -40,6 +41,15 @@ echo '<p>page</p>' >"$work/site/index.html"
 echo 'sub page' >"$work/site/sub/index.html"
 printf '\0asm' >"$work/site/code.wasm"
 echo 'secret' >"$work/secret.txt"
+echo 'outside' >"$work/outside.html"
+# Links out of the folder, a link within it, a hidden file and files of the build.
+ln -s / "$work/site/rootlink"
+ln -s ../outside.html "$work/site/out.html"
+ln -s .. "$work/site/up"
+ln -s index.html "$work/site/alias.html"
+echo 'hidden' >"$work/site/.hidden.html"
+echo 'CMAKE_BUILD_TYPE:STRING=Release' >"$work/site/CMakeCache.txt"
+echo '[]' >"$work/site/compile_commands.json.txt"
 node "$serve" "$work/site" 0 >"$work/serving" 2>&1 &
 server=$!
 # It may take a while to start on a busy machine.
@@ -61,7 +71,10 @@ const ask = (method, path) => new Promise((resolve, reject) => {
   }).on("error", reject).end();
 });
 for (const [method, path] of [["GET", "/"], ["GET", "/sub/"], ["GET", "/code.wasm"], ["HEAD", "/index.html"],
-  ["GET", "/none.html"], ["GET", "/../secret.txt"], ["GET", "/%2e%2e/secret.txt"], ["GET", "/..%2fsecret.txt"], ["POST", "/"]]) {
+  ["GET", "/none.html"], ["GET", "/../secret.txt"], ["GET", "/%2e%2e/secret.txt"], ["GET", "/..%2fsecret.txt"], ["POST", "/"],
+  ["GET", "/rootlink/etc/passwd"], ["GET", "/rootlink/etc/hostname"], ["GET", "/out.html"], ["GET", "/up/outside.html"],
+  ["GET", "/up/site/index.html"], ["GET", "/alias.html"], ["GET", "/.hidden.html"], ["GET", "/CMakeCache.txt"],
+  ["GET", "/compile_commands.json.txt"]]) {
   console.log(await ask(method, path));
 }
 EOF
@@ -75,6 +88,15 @@ GET /../secret.txt 404 text/plain "Not found\n"
 GET /%2e%2e/secret.txt 404 text/plain "Not found\n"
 GET /..%2fsecret.txt 404 text/plain "Not found\n"
 POST / 405 - ""
+GET /rootlink/etc/passwd 404 text/plain "Not found\n"
+GET /rootlink/etc/hostname 404 text/plain "Not found\n"
+GET /out.html 404 text/plain "Not found\n"
+GET /up/outside.html 404 text/plain "Not found\n"
+GET /up/site/index.html 200 text/html; charset=utf-8 "<p>page</p>\n"
+GET /alias.html 200 text/html; charset=utf-8 "<p>page</p>\n"
+GET /.hidden.html 404 text/plain "Not found\n"
+GET /CMakeCache.txt 404 text/plain "Not found\n"
+GET /compile_commands.json.txt 404 text/plain "Not found\n"
 EOF
 diff "$work/wanted" "$work/answers" || fail "the server's answers differ (wanted, then got)"
 

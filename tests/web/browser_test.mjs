@@ -2,7 +2,7 @@
 // it must show what the headless runner shows, pixel for pixel, and keep time.
 //
 //   node browser_test.mjs
-// Environment: VANTIMOR_WEB_DIR (the built page, default ../../build-web),
+// Environment: VANTIMOR_WEB_DIR (the built page, default ../../build-web/site),
 // VANTIMOR_HEADLESS (a native vantimor-headless), CHROMIUM (default: chromium on PATH),
 // VANTIMOR_WEB_PICTURES (a folder to keep the page's pictures in, as PNG).
 import assert from "node:assert/strict";
@@ -18,7 +18,7 @@ import { serveDirectory } from "../../web/serve.mjs";
 import { decodePng, encodePng } from "./png.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const pageDir = process.env.VANTIMOR_WEB_DIR ?? path.join(here, "../../build-web");
+const pageDir = process.env.VANTIMOR_WEB_DIR ?? path.join(here, "../../build-web/site");
 const headless = process.env.VANTIMOR_HEADLESS ?? path.join(here, "../../build/vantimor-headless");
 const picturesDir = process.env.VANTIMOR_WEB_PICTURES;
 const browserPath = process.env.CHROMIUM ?? execFileSync("sh", ["-c", "command -v chromium"]).toString().trim();
