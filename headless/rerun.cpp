@@ -13,13 +13,6 @@ namespace {
 
 using Kind = trace::TraceLine::Kind;
 
-constexpr std::size_t longestQuote = 160;  // of a trace line, in a message
-
-std::string excerpt(const std::string& text) {
-    if (text.size() <= longestQuote) return text;
-    return text.substr(0, longestQuote) + "...";
-}
-
 std::string callLine(Call call, const trace::TraceJson& args) {
     trace::TraceJson line;
     line["op"] = callInfo(call).name;
@@ -55,8 +48,8 @@ void checkResult(const trace::TraceLine& line, int number) {
 // one is not read whole, so memory stays bounded whatever the file.
 constexpr std::size_t longestLine = std::size_t{1} << 16;
 
-// std::getline, but a line stops growing past longestLine (the rest of it is
-// passed over, so that the line is refused for its length).
+// std::getline, but one that stops a byte past longestLine, so that the line
+// is refused for its length without being read to its end.
 bool readLine(std::istream& in, std::string& line) {
     line.clear();
     std::streambuf* buffer = in.rdbuf();
@@ -69,7 +62,8 @@ bool readLine(std::istream& in, std::string& line) {
         }
         any = true;
         if (c == '\n') return true;
-        if (line.size() <= longestLine) line += static_cast<char>(c);
+        line += static_cast<char>(c);
+        if (line.size() > longestLine) return true;
     }
 }
 
@@ -162,9 +156,9 @@ TraceCheck::TraceCheck(EmulatedPc& pc, RerunHost& host, TraceSource& source)
 TraceSource::Entry TraceCheck::expect(Call call, const trace::TraceJson& args, const trace::TraceCall& made) {
     const TraceSource::Entry& next = source_.peek();
     if (next.end()) throw LineError{next.number, "the trace ends without its exit line"};
-    const std::string called = callLine(call, args);
     if (next.line.kind != Kind::call || next.line.call.call != call || !sameArguments(next.line.call, made))
-        throw RerunDifference{next.number, "the trace holds " + next.text + ", the program called " + called};
+        throw RerunDifference{next.number,
+                              "the trace holds " + next.text + ", the program called " + callLine(call, args)};
     return source_.take();
 }
 

@@ -31,7 +31,7 @@ public:
     struct Entry {
         trace::TraceLine line;  // Kind::blank: the file has ended
         int number = 0;         // the line's number; at the end, the last line's
-        std::string text;       // the line as written, cut short for messages
+        std::string text;       // the line as messages quote it: escaped, cut short
         bool end() const { return line.kind == trace::TraceLine::Kind::blank; }
     };
 

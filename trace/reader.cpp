@@ -298,7 +298,7 @@ bool fitsInt32(const Json& integer) {
     return v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max();
 }
 
-void readResult(const Json& object, TraceLine& out) {
+void readResult(const Json& object, const LineText& text, TraceLine& out) {
     const auto found = object.find("result");
     const CallInfo& info = callInfo(out.call.call);
     if (found == object.end()) return;
@@ -307,19 +307,20 @@ void readResult(const Json& object, TraceLine& out) {
     const auto refuse = [&](const std::string& what) {
         throw LineError{out.call.line, "the result of " + name + " " + what};
     };
+    const auto quoted = [&] { return excerpt(text.member("result")); };
     switch (info.result) {
         case ResultKind::none: refuse("cannot be: " + name + " returns nothing"); break;
         case ResultKind::integer:
-            if (!value.is_number_integer()) refuse("must be an integer, not " + value.dump());
+            if (!value.is_number_integer()) refuse("must be an integer, not " + quoted());
             if (!fitsInt32(value)) refuse("is out of the 32-bit integer range");
             out.result = Number::whole(static_cast<double>(value.get<std::int64_t>()));
             break;
         case ResultKind::real:
-            if (!value.is_number()) refuse("must be a number, not " + value.dump());
+            if (!value.is_number()) refuse("must be a number, not " + quoted());
             out.result = Number::real(value.get<double>());
             break;
         case ResultKind::text: {
-            if (!value.is_string()) refuse("must be a string, not " + value.dump());
+            if (!value.is_string()) refuse("must be a string, not " + quoted());
             std::optional<Text> bytes = utf8ToLatin1(value.get_ref<const std::string&>());
             if (!bytes) refuse("has a character above code 255 (texts are bytes)");
             out.result = *bytes;
@@ -328,26 +329,29 @@ void readResult(const Json& object, TraceLine& out) {
     }
 }
 
-void readTime(const Json& object, TraceLine& out) {
+void readTime(const Json& object, const LineText& text, TraceLine& out) {
     const auto found = object.find("time");
     if (found == object.end() || out.call.call != Call::waitVerticalRetrace) return;
     if (!found->is_number() || !(found->get<double>() >= 0))
-        throw LineError{out.call.line, "\"time\" must be a number of seconds, 0 or more, not " + found->dump()};
+        throw LineError{out.call.line, "\"time\" must be a number of seconds, 0 or more, not " +
+                                           excerpt(text.member("time"))};
     out.time = found->get<double>();
 }
 
-void readOwnLine(const Json& object, int line, TraceLine& out) {
+void readOwnLine(const Json& object, int line, const LineText& text, TraceLine& out) {
     if (const auto capture = object.find("capture"); capture != object.end()) {
-        if (!capture->is_string()) throw LineError{line, "\"capture\" must be a file name, not " + capture->dump()};
+        if (!capture->is_string())
+            throw LineError{line, "\"capture\" must be a file name, not " + excerpt(text.member("capture"))};
         out.kind = TraceLine::Kind::capture;
     } else if (const auto fatal = object.find("fatal"); fatal != object.end()) {
-        if (!fatal->is_string()) throw LineError{line, "\"fatal\" must be a message, not " + fatal->dump()};
+        if (!fatal->is_string())
+            throw LineError{line, "\"fatal\" must be a message, not " + excerpt(text.member("fatal"))};
         out.kind = TraceLine::Kind::fatal;
         out.fatal = fatal->get<std::string>();
     } else {
         const Json& exit = object["exit"];
         if (!exit.is_number_integer() || exit.get<std::int64_t>() < 0 || exit.get<std::int64_t>() > 255)
-            throw LineError{line, "\"exit\" must be an exit status, 0 to 255, not " + exit.dump()};
+            throw LineError{line, "\"exit\" must be an exit status, 0 to 255, not " + excerpt(text.member("exit"))};
         out.kind = TraceLine::Kind::exit;
         out.exitStatus = exit.get<int>();
     }
@@ -372,13 +376,14 @@ TraceLine parseTraceLine(std::string_view text, int line) {
     if (!parsed) return out;
     if (!parsed->object.contains("op")) {
         if (!ownLine(parsed->object)) throw LineError{line, "no \"op\""};
-        readOwnLine(parsed->object, line, out);
+        readOwnLine(parsed->object, line, LineText{parsed->content}, out);
         return out;
     }
     out.kind = TraceLine::Kind::call;
-    out.call = callOfLine(parsed->object, line, LineText{parsed->content}, Allowed{anyCall, ""});
-    readResult(parsed->object, out);
-    readTime(parsed->object, out);
+    const LineText lineText{parsed->content};
+    out.call = callOfLine(parsed->object, line, lineText, Allowed{anyCall, ""});
+    readResult(parsed->object, lineText, out);
+    readTime(parsed->object, lineText, out);
     return out;
 }
 

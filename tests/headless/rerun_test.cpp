@@ -240,6 +240,14 @@ const NotATrace notTraces[] = {
     {"bad_exit", R"({"exit":"0"})" "\n", 1},
     {"bad_time", R"({"op":"waitVerticalRetrace","time":-1})" "\n", 1},
     {"long_line", std::string(70000, ' ') + "{}\n", 1},
+    {"long_line_unended", std::string(std::size_t{1} << 20, 'x'), 1},
+    // Nested deeper than a recursive quote could take: within the line limit,
+    // and beyond it.
+    {"deep_result", R"({"op":"readKeyNow","result":)" + std::string(30000, '[') + std::string(30000, ']') + "}\n", 1},
+    {"deep_result_long", R"({"op":"readKeyNow","result":)" + std::string(100000, '[') + std::string(100000, ']') + "}\n",
+     1},
+    {"deep_exit", menuStart + R"({"exit":)" + std::string(30000, '{') + "\n", 2, true},
+    {"raw_bytes", "\x1b[2J\xEF\xBB\xBF{\"op\":\"\x01\"}\n", 1},
     {"blank_then_bad", "\n\n{\n", 3},
     {"later_line", menuStart + "{\"op\":\n", 2, true},
     {"no_exit", menuStart, 1, true},
@@ -247,6 +255,12 @@ const NotATrace notTraces[] = {
 };
 
 class NotTrace : public ::testing::TestWithParam<NotATrace> {};
+
+const std::string printable = [] {
+    std::string s;
+    for (char c = ' '; c < 0x7f; ++c) s += c;
+    return s;
+}();
 
 TEST_P(NotTrace, Refused) {
     testing::TemporaryFolder folder;
@@ -257,6 +271,9 @@ TEST_P(NotTrace, Refused) {
     EXPECT_EQ(o.status, 2);
     EXPECT_EQ(o.errors.rfind("vantimor-headless: standard input:" + std::to_string(GetParam().line) + ": ", 0), 0u)
         << o.errors;
+    // One short line of printable characters, whatever the input.
+    EXPECT_LT(o.errors.size(), 400u) << o.errors;
+    EXPECT_EQ(o.errors.find_first_not_of(printable), o.errors.size() - 1) << o.errors;
     EXPECT_FALSE(std::filesystem::exists(arguments.trace));  // nothing half-written
     if (!GetParam().later) {
         EXPECT_FALSE(std::filesystem::exists(arguments.frames));

@@ -168,6 +168,58 @@ TEST(TraceLine, Kinds) {
     }
 }
 
+// A refused result, time or line of the trace's own quotes the value as the
+// line writes it, escaped and short.
+TEST(TraceLine, RefusalsQuoteTheLine) {
+    const struct {
+        std::string line;
+        std::string message;
+    } cases[] = {
+        {R"({"op":"readPixel","args":[1,2],"result": [1, {"a":"]"}] })",
+         R"(the result of readPixel must be an integer, not [1, {"a":"]"}])"},
+        {R"({"op":"secondsSinceMidnight","result":"1","result":true})",
+         "the result of secondsSinceMidnight must be a number, not true"},
+        {"{\"op\":\"readKeyNow\",\"result\":[\"\xC3\xA9\"]}", R"(the result of readKeyNow must be a string, not ["\xc3\xa9"])"},
+        {R"({"op":"waitVerticalRetrace","time":{"s":1}})",
+         R"("time" must be a number of seconds, 0 or more, not {"s":1})"},
+        {R"({"op":"waitVerticalRetrace","time":-0.5e-3})", R"("time" must be a number of seconds, 0 or more, not -0.5e-3)"},
+        {R"({"capture":[1,2]})", R"("capture" must be a file name, not [1,2])"},
+        {R"({"fatal":null})", R"("fatal" must be a message, not null)"},
+        {R"({"exit":)" + std::string(200, '9') + "}",
+         R"("exit" must be an exit status, 0 to 255, not )" + std::string(77, '9') + "..."},
+    };
+    for (const auto& c : cases) {
+        try {
+            parseTraceLine(c.line, 2);
+            ADD_FAILURE() << "read: " << c.line;
+        } catch (const LineError& e) {
+            EXPECT_EQ(e.message, c.message) << c.line;
+        }
+    }
+}
+
+// Values nested a million deep where each refusal quotes one: no stack is
+// spent on the depth, and the message stays short.
+TEST(TraceLine, DeepValuesAreQuotedShort) {
+    constexpr std::size_t depth = 1'000'000;
+    const std::string deep = std::string(depth, '[') + std::string(depth, ']');
+    for (const std::string& line : {R"({"op":"readKeyNow","result":)" + deep + "}",
+                                    R"({"op":"secondsSinceMidnight","result":)" + deep + "}",
+                                    R"({"op":"readPixel","args":[0,0],"result":)" + deep + "}",
+                                    R"({"op":"waitVerticalRetrace","time":)" + deep + "}",
+                                    R"({"capture":)" + deep + "}", R"({"fatal":)" + deep + "}",
+                                    R"({"exit":)" + deep + "}"}) {
+        try {
+            parseTraceLine(line, 4);
+            ADD_FAILURE() << "read: " << line.substr(0, 60);
+        } catch (const LineError& e) {
+            EXPECT_EQ(e.line, 4);
+            EXPECT_LT(e.message.size(), 200u) << e.message;
+            EXPECT_NE(e.message.find("[[[..."), std::string::npos) << e.message;
+        }
+    }
+}
+
 TEST_F(Recorded, Results) {
     run([](Display& d, Console& c) {
         d.setDisplayMode(1);
