@@ -332,26 +332,6 @@ int replayCommand(const ReplayArguments& arguments, Streams streams) {
 
 namespace {
 
-// A trace read as the run goes: only its first entry is read before, so that
-// a file that is no trace at all is refused before anything runs.
-struct TraceInput {
-    std::optional<std::ifstream> file;
-    std::istream* stream = nullptr;
-};
-
-void openTrace(TraceInput& input, const std::string& path, std::istream& in) {
-    if (path == "-") {
-        input.stream = &in;
-        return;
-    }
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) throw UsageError{"the trace " + path + " is a folder"};
-    errno = 0;
-    input.file.emplace(path, std::ios::binary);
-    if (!*input.file) throw UsageError{"cannot read the trace " + path + systemReason()};
-    input.stream = &*input.file;
-}
-
 // The time of the retrace that the trace holds next, for the trace written
 // now: a rerun's trace keeps the recorded times.
 std::optional<double> nextRetraceTime(TraceSource& source) {
@@ -365,9 +345,11 @@ std::optional<double> nextRetraceTime(TraceSource& source) {
 int rerunCommand(const RerunArguments& arguments, Streams streams) {
     return runGuarded(streams.err, [&] {
         const std::string& path = arguments.file;
-        TraceInput input;
-        openTrace(input, path, streams.in);
-        TraceSource source(*input.stream);
+        refuseClashes({{"TRACE", path}, {"--trace", arguments.trace}, {"--frames", arguments.frames, true}});
+        // Read as the run goes: only its first entry before, so that a file
+        // that is no trace at all is refused before anything runs.
+        const std::unique_ptr<std::ifstream> file = path == "-" ? nullptr : openInput(path, "trace " + path);
+        TraceSource source(file ? *file : streams.in);
         std::optional<RerunDifference> difference;
         try {
             if (source.peek().end()) throw UsageError{"the trace " + fileName(path) + " is empty"};

@@ -20,6 +20,11 @@ ln -s target link
   fail "the link was replaced, or its target not written"
 "$headless" run --keys keys --until 0.3 --trace /dev/stdout >stdout.jsonl 2>err || fail "/dev/stdout: $(cat err)"
 cmp -s target stdout.jsonl || fail "--trace /dev/stdout >FILE did not write FILE's trace"
+echo older >rerun-target
+ln -s rerun-target rerun-link
+"$headless" rerun target --trace rerun-link 2>err || fail "rerun through a link: $(cat err)"
+[[ -L rerun-link && $(readlink rerun-link) == rerun-target ]] && cmp -s target rerun-target ||
+  fail "rerun: the link was replaced, or its target not written"
 
 # --- outputs that clash: exit 2 at once, nothing made ---
 mkdir existing
@@ -37,6 +42,9 @@ clash "--keys and --trace name the same file link" run --keys target --trace lin
 clash "FILE and --trace name the same file stdout.jsonl" replay stdout.jsonl --trace stdout.jsonl
 ln -s d dlink
 clash "--trace and --frames name the same file d" run --trace dlink --frames d
+clash "--trace and --frames name the same file x" rerun target --trace x --frames x
+clash "TRACE and --trace name the same file link" rerun target --trace link
+clash "--trace names a capture of --frames: d/000002.png" rerun target --trace d/000002.png --frames d
 [[ ! -e x && ! -e d && -z $(ls existing) && -z $(parts_left) ]] || fail "a refused run made files: $(ls -R)"
 cmp -s target stdout.jsonl || fail "a refused run changed its input"
 
@@ -75,24 +83,37 @@ for signal in TERM INT HUP; do
     echo "SIG$signal is ignored here: not tried"
     continue
   fi
+  for command in run rerun; do
   rm -rf frames
   echo older >signalled.jsonl
-  "$headless" run --keys keys --until 100000 --trace signalled.jsonl --frames frames 2>err &
-  pid=$!
+  if [[ $command == run ]]; then
+    "$headless" run --keys keys --until 100000 --trace signalled.jsonl --frames frames 2>err &
+    pid=$!
+  else
+    # A rerun whose trace is still coming: it waits for the next line.
+    rm -f coming
+    mkfifo coming
+    "$headless" rerun - --trace signalled.jsonl --frames frames <coming 2>err &
+    pid=$!
+    exec 3>coming
+    sed '$d' alone-0.9.jsonl >&3  # all but its exit line
+  fi
   deadline=$((SECONDS + 120))
   until [[ -e frames/000003.png ]] || ((SECONDS >= deadline)); do sleep 0.05; done
   kill -s "$signal" "$pid"
   # A run that does not end is a failure, not a hang of the test.
   deadline=$((SECONDS + 120))
   while kill -0 "$pid" 2>/dev/null && ((SECONDS < deadline)); do sleep 0.05; done
-  kill -0 "$pid" 2>/dev/null && { fail "SIG$signal did not end the run"; kill -KILL "$pid"; }
+  kill -0 "$pid" 2>/dev/null && { fail "SIG$signal did not end the $command"; kill -KILL "$pid"; }
   wait "$pid" 2>/dev/null
   status=$?
+  [[ $command == rerun ]] && exec 3>&-
   want=$((128 + $(kill -l "$signal")))
-  ((status == want)) || fail "SIG$signal: exit $status, wanted $want"
-  grep -qx "vantimor-headless: stopped by SIG$signal" err || fail "SIG$signal: no word of it: $(cat err)"
-  [[ $(cat signalled.jsonl) == older ]] || fail "SIG$signal: the older trace was replaced"
-  [[ -z $(parts_left) ]] || fail "SIG$signal left $(parts_left)"
+  ((status == want)) || fail "$command, SIG$signal: exit $status, wanted $want"
+  grep -qx "vantimor-headless: stopped by SIG$signal" err || fail "$command, SIG$signal: no word of it: $(cat err)"
+  [[ $(cat signalled.jsonl) == older ]] || fail "$command, SIG$signal: the older trace was replaced"
+  [[ -z $(parts_left) ]] || fail "$command, SIG$signal left $(parts_left)"
+  done
 done
 set +m
 
