@@ -265,6 +265,11 @@ private:
 int runDesktop(const std::function<void(Display&, Console&)>& program, const WindowOptions& options,
                const std::string& tracePath) {
     std::optional<SessionTrace> trace;
+    // From the trace's temporary on, every ending signal either ends the
+    // session as the quit keys do (SIGINT and SIGTERM, once SDL has started)
+    // or removes the temporary.
+    std::optional<EndingSignalsHeld> held;
+    held.emplace();
     try {
         trace.emplace(tracePath);
     } catch (const OutputError& e) {
@@ -282,9 +287,13 @@ int runDesktop(const std::function<void(Display&, Console&)>& program, const Win
     };
     std::string error;
     handleXErrors();
-    if (!startVideo(error)) return noDisplay(error);
+    const bool video = startVideo(error);
+    removeTemporariesOnSignals("vantimor");
+    held.reset();
+    if (!video) return noDisplay(error);
     std::unique_ptr<Window> window = Window::open(options, error);
     if (!window) {
+        trace.reset();
         SDL_Quit();
         return noDisplay(error);
     }
@@ -305,6 +314,7 @@ int runDesktop(const std::function<void(Display&, Console&)>& program, const Win
             status = 1;
         }
     }
+    trace.reset();  // before SDL_Quit gives SIGINT and SIGTERM their default back
     window.reset();
     SDL_Quit();
     return status;

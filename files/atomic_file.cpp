@@ -89,24 +89,6 @@ extern "C" void onEndingSignal(int number) {
     ::raise(number);
 }
 
-// The ending signals held back while a temporary is made and tracked, so that
-// none comes between the two.
-class EndingSignalsHeld {
-public:
-    EndingSignalsHeld() {
-        sigset_t held;
-        sigemptyset(&held);
-        for (const auto& s : endingSignals) sigaddset(&held, s.number);
-        ::sigprocmask(SIG_BLOCK, &held, &before_);
-    }
-    ~EndingSignalsHeld() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }
-    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
-    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
-
-private:
-    sigset_t before_;
-};
-
 ::mode_t newFileMode() {
     const ::mode_t mask = ::umask(0);
     ::umask(mask);
@@ -114,6 +96,15 @@ private:
 }
 
 }  // namespace
+
+EndingSignalsHeld::EndingSignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (const auto& s : endingSignals) sigaddset(&held, s.number);
+    ::sigprocmask(SIG_BLOCK, &held, &before_);
+}
+
+EndingSignalsHeld::~EndingSignalsHeld() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }
 
 std::filesystem::path fileBehind(const std::filesystem::path& path) {
     std::filesystem::path file = path;
@@ -205,7 +196,7 @@ void removeTemporariesOnSignals(const char* program) {
     std::strncpy(temporaries.program, program, sizeof temporaries.program - 1);
     for (const auto& s : endingSignals) {
         struct sigaction old {};
-        if (::sigaction(s.number, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+        if (::sigaction(s.number, nullptr, &old) == 0 && old.sa_handler != SIG_DFL) continue;
         struct sigaction action {};
         action.sa_handler = onEndingSignal;
         action.sa_flags = SA_RESETHAND;

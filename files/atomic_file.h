@@ -8,6 +8,8 @@
 // straight.
 #pragma once
 
+#include <signal.h>
+
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -49,11 +51,25 @@ void writeAtomically(const std::filesystem::path& path, std::string_view bytes, 
 // to `path` would write.
 std::filesystem::path fileBehind(const std::filesystem::path& path);
 
-// For a host without signal handlers of its own: SIGINT, SIGTERM and SIGHUP
-// remove every AtomicFile's temporary and end the process as the signal does,
-// after "PROGRAM: stopped by SIGTERM" on standard error (a signal ignored
-// when the process started stays ignored); SIGPIPE and SIGXFSZ are ignored, so
-// that a closed pipe or the file size limit is a write error like any other.
+// SIGINT, SIGTERM and SIGHUP remove every AtomicFile's temporary and end the
+// process as the signal does, after "PROGRAM: stopped by SIGTERM" on standard
+// error; a signal that is ignored, or has a handler of the host's own (which
+// ends the run as the host means to), stays so. SIGPIPE and SIGXFSZ are
+// ignored, so that a closed pipe or the file size limit is a write error like
+// any other.
 void removeTemporariesOnSignals(const char* program);
+
+// SIGINT, SIGTERM and SIGHUP held back in this thread while it lives: none
+// comes between a temporary's making and what is to remove it.
+class EndingSignalsHeld {
+public:
+    EndingSignalsHeld();
+    ~EndingSignalsHeld();
+    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+private:
+    sigset_t before_;
+};
 
 }  // namespace vantimor

@@ -3,7 +3,8 @@
 # "f", "+", Enter back to the menu, mode 12 ("7"), "0" back to the menu, which
 # then ends. The trace holds every call with the window's times on the
 # retraces, and vantimor-headless rerun runs it again, call for call, to the
-# same end; the rerun's own trace is the window's, line for line.
+# same end; the rerun's own trace is the window's, line for line. Then a
+# recorded session ended by a signal.
 source "$(dirname "$0")/desktop_common.bash"
 need_x_tools
 [[ -x $headless ]] || fail "no $headless: build the target vantimor-headless"
@@ -54,4 +55,31 @@ grep -q '^{"op":"waitVerticalRetrace","time":[0-9.e-]*}$' "$trace" || fail "no r
 [[ ! -s $work/rerun.err ]] || fail "rerun said: $(cat "$work/rerun.err")"
 grep -v '^{"capture":' "$work/rerun.jsonl" | cmp -s - "$trace" || fail "the rerun's trace differs from the window's"
 [[ -n $(ls "$work/frames") ]] || fail "the rerun took no captures"
+
+# Signals while a session is recorded: SIGTERM ends it as the quit keys do,
+# with its whole trace, which reruns; SIGHUP, which SDL leaves alone, ends
+# the process and leaves neither a trace nor a temporary (an older trace
+# stays). The first is written through a link, which stays. A SIGHUP ignored
+# when this script started stays ignored: not tried.
+ln -s term-target.jsonl "$work/term.jsonl"
+start_vantimor "$vantimor" --trace "$work/term.jsonl"
+expect_menu menu menu
+kill -TERM "$vantimor_pid"
+expect_exit 0
+[[ -L $work/term.jsonl && -f $work/term-target.jsonl ]] || fail "the link was replaced, or its target not written"
+[[ $(tail -n 1 "$work/term.jsonl") == '{"exit":0}' ]] || fail "SIGTERM: the trace ends $(tail -n 1 "$work/term.jsonl")"
+"$headless" rerun "$work/term.jsonl" 2>"$work/rerun.err" || fail "rerun after SIGTERM: exit $?: $(cat "$work/rerun.err")"
+ignored=$((16#$(sed -n 's/^SigIgn:[[:space:]]*//p' /proc/$$/status 2>/dev/null || echo 0)))
+if ((ignored & 1)); then
+  echo "SIGHUP is ignored here: not tried"
+else
+  echo older >"$work/hup.jsonl"
+  start_vantimor "$vantimor" --trace "$work/hup.jsonl"
+  expect_menu menu menu
+  kill -HUP "$vantimor_pid"
+  expect_exit 129
+  grep -qx "vantimor: stopped by SIGHUP" "$work/stderr" || fail "SIGHUP: no word of it: $(cat "$work/stderr")"
+  [[ $(cat "$work/hup.jsonl") == older ]] || fail "SIGHUP: the older trace was replaced"
+  [[ -z $(find "$work" -name '*.part') ]] || fail "SIGHUP left $(find "$work" -name '*.part')"
+fi
 echo "PASS $test_name"
