@@ -35,6 +35,8 @@ expect 2 "TRACE" rerun
 expect 2 "not expected" rerun a b
 expect 2 "$work/none.jsonl" rerun "$work/none.jsonl"
 expect 2 "is a folder" rerun "$work"
+# A line that never ends is refused at its limit, not read to its end.
+expect 2 "/dev/zero:1: longer than 65536 bytes" rerun /dev/zero
 printf 'hello\n' >"$work/hello.jsonl"
 expect 2 "hello.jsonl:1: not valid JSON" rerun "$work/hello.jsonl" --frames "$work/hello-frames"
 [[ ! -e $work/hello-frames ]] || { echo "FAIL: rerun of no trace made its --frames folder"; failures=$((failures + 1)); }
