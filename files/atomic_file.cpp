@@ -129,7 +129,11 @@ AtomicFile::AtomicFile(const std::filesystem::path& path, std::string what)
     const bool straight = (exists && !S_ISREG(status.st_mode)) || onProc(target_.parent_path());
     errno = 0;
     if (straight) {
-        stream_.open(path, std::ios::binary | std::ios::trunc);
+        // A file reached through /proc is one that a descriptor holds (standard
+        // output sent to a file): written on at its end, as through that
+        // descriptor, so that ">>" appends and ">" (already emptied) fills it.
+        const bool heldFile = exists && S_ISREG(status.st_mode);
+        stream_.open(path, std::ios::binary | (heldFile ? std::ios::app : std::ios::trunc));
         if (!stream_) throw OutputError{"cannot write " + what_ + systemReason()};
         return;
     }

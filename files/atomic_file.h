@@ -5,7 +5,7 @@
 // with its whole file. A link is followed: the file it leads to is replaced,
 // the link stays. A device, a pipe or a terminal (or a name that leads
 // through /proc, like /dev/stdout) cannot be renamed to and is written
-// straight.
+// straight; a file reached through /proc is written on at its end.
 #pragma once
 
 #include <signal.h>

@@ -152,7 +152,7 @@ TEST(AtomicFile, WritesDevicesStraight) {
     EXPECT_EQ(fileBehind(throughProc), throughProc);
     writeAtomically(throughProc, "straight", "the file through /proc");
     ::close(fd);
-    EXPECT_EQ(contents(file), "straight");
+    EXPECT_EQ(contents(file), "olderstraight") << "not written on at its end";
     EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"null", "opened.txt"}));
 }
 

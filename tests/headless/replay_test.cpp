@@ -135,7 +135,7 @@ TEST(ReplayLine, DeepNestingIsQuotedShort) {
 TEST(ReplayLine, MessagesShowNoRawBytes) {
     const std::string lines[] = {
         "\x0c{\"op\":\"fly\"}",
-        std::string("{\"op\":\"a\0b\"}", 14),
+        std::string("{\"op\":\"a\0b\"}", 13),
         R"({"op":"setPixel","args":[1,2,1)" + std::string(1 << 20, '0') + "e400]}",
         R"({"op":"printLine","args":[")" + std::string(1 << 20, 'x') + "\x01\"]}",
     };

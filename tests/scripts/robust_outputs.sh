@@ -20,6 +20,10 @@ ln -s target link
   fail "the link was replaced, or its target not written"
 "$headless" run --keys keys --until 0.3 --trace /dev/stdout >stdout.jsonl 2>err || fail "/dev/stdout: $(cat err)"
 cmp -s target stdout.jsonl || fail "--trace /dev/stdout >FILE did not write FILE's trace"
+echo "a first line" >appended.jsonl
+"$headless" run --keys keys --until 0.3 --trace /dev/stdout >>appended.jsonl 2>err || fail ">>: $(cat err)"
+[[ $(head -n 1 appended.jsonl) == "a first line" ]] && cmp -s target <(tail -n +2 appended.jsonl) ||
+  fail "--trace /dev/stdout >>FILE did not append the trace"
 echo older >rerun-target
 ln -s rerun-target rerun-link
 "$headless" rerun target --trace rerun-link 2>err || fail "rerun through a link: $(cat err)"
