@@ -49,6 +49,7 @@ clash "--trace and --frames name the same file d" run --trace dlink --frames d
 clash "--trace and --frames name the same file x" rerun target --trace x --frames x
 clash "TRACE and --trace name the same file link" rerun target --trace link
 clash "--trace names a capture of --frames: d/000002.png" rerun target --trace d/000002.png --frames d
+clash "TRACE names a capture of --frames: d/000001.png" rerun d/000001.png --frames d
 [[ ! -e x && ! -e d && -z $(ls existing) && -z $(parts_left) ]] || fail "a refused run made files: $(ls -R)"
 cmp -s target stdout.jsonl || fail "a refused run changed its input"
 
