@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzing::Bytes in(data, size);
     const std::vector<ReplayCall> calls = fuzzing::callsOf(in, maxCalls, fuzzing::Reals::any);
     std::ostringstream errors;
-    VirtualHost host({}, {}, nullptr, errors);
+    VirtualHost host({}, {}, {}, errors);
     EmulatedPc pc(host);
     const int status = runProgram(pc, pc, pc, [&](Display& display, Console& console) {
         executeReplay(calls, display, console);

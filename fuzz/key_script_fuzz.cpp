@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Typed in order at their times, the keys of one time together: the buffer
     // keeps the first 15 of them and the PC reads those back in order.
     std::ostringstream errors;
-    VirtualHost host({}, keys, nullptr, errors);
+    VirtualHost host({}, keys, {}, errors);
     EmulatedPc pc(host);
     std::size_t next = 0;
     while (!host.keys.empty()) {

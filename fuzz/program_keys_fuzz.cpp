@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     time.until = std::min(maxRun, (keys.empty() ? 0.0 : keys.back().time) + runOn);
 
     std::ostringstream errors;
-    VirtualHost host(time, keys, nullptr, errors);
+    VirtualHost host(time, keys, {}, errors);
     EmulatedPc pc(host);
     host.typeDueKeys(pc);
     const int status = runProgram(pc, pc, pc, runVantimor);

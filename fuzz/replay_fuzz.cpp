@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::istringstream calls(firstLines(bytes));
     std::ostringstream errors, trace;
-    VirtualHost host({}, {}, nullptr, errors);
+    VirtualHost host({}, {}, {}, errors);
     EmulatedPc pc(host);
     trace::TraceRecorder recorder(pc, pc, trace);
     const int status = runProgram(pc, recorder, recorder, [&](Display& display, Console& console) {

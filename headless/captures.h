@@ -1,37 +1,42 @@
-// Captures: what the monitor shows, as numbered PNG files in a folder.
+// Captures: what the monitor shows, as numbered PNG files in a folder, at the
+// mode's own resolution or at the monitor's 4:3 shape.
 #pragma once
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "pictures/monitor_picture.h"
 #include "platform/adapter.h"
 #include "platform/render.h"
 
 namespace vantimor::headless {
 
-// Writes the image as an RGB PNG, encoded in `bytes`; throws OutputError (and
-// leaves no file) on failure.
-void writePng(const std::filesystem::path& file, const RgbImage& image, std::vector<std::uint8_t>& bytes);
-
 class FrameWriter {
 public:
     // Creates the folder if missing and checks that a file can be made in it;
-    // throws OutputError otherwise.
-    explicit FrameWriter(std::filesystem::path folder);
+    // throws OutputError otherwise. With a height, every capture is the
+    // monitor's 4:3 picture of that height.
+    explicit FrameWriter(std::filesystem::path folder, std::optional<int> monitorHeight = std::nullopt);
 
-    // Writes the next file, 000001.png first, and tells onCapture its name.
-    void capture(const Adapter& adapter);
+    // Writes the next file, 000001.png first, and tells onCapture its name and
+    // the time (seconds since the run's start).
+    void capture(const Adapter& adapter, double time);
     int count() const { return count_; }
 
-    std::function<void(const std::string& fileName)> onCapture;
+    std::function<void(const std::string& fileName, double time)> onCapture;
 
 private:
+    void render(const Adapter& adapter);
+
     std::filesystem::path folder_;
+    std::optional<pictures::MonitorPicture> monitor_;
     int count_ = 0;
     ScreenWatch watch_;              // to encode a picture only when it changed
     RgbImage image_;                 // kept to spare allocations a frame
+    ArgbImage scaled_;
     std::vector<std::uint8_t> png_;  // the last capture's file
 };
 

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +21,7 @@
 #include "headless/key_script.h"
 #include "headless/replay.h"
 #include "headless/rerun.h"
+#include "pictures/animation_file.h"
 #include "trace/recorder.h"
 #include "headless/virtual_host.h"
 
@@ -174,16 +177,65 @@ VirtualTime runTime(const RunArguments& arguments, const std::vector<ScriptedKey
     return time;
 }
 
+// Whole decimal digits only, so that "-1", "1e3" and "480px" are refused.
+int heightOption(const std::string& text) {
+    const bool digits = !text.empty() && text.size() <= 5 &&
+                        std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+    const int value = digits ? std::stoi(text) : 0;
+    if (value < 1 || value > pictures::largestHeight)
+        throw UsageError{"--animation-height must be a whole number of pixels from 1 to " +
+                         std::to_string(pictures::largestHeight) + ", not '" + text + "'"};
+    return value;
+}
+
+// The monitor's height for captures at its shape, or none for the mode's own.
+std::optional<int> framesHeight(const PictureArguments& pictures) {
+    if (pictures.framesShape == "raw") return std::nullopt;
+    if (pictures.framesShape != "monitor")
+        throw UsageError{"--frames-shape must be raw or monitor, not '" + pictures.framesShape + "'"};
+    return heightOption(pictures.animationHeight);
+}
+
+pictures::AnimationFormat animationFormat(const std::string& file) {
+    const std::optional<pictures::AnimationFormat> format = pictures::animationFormat(file);
+    if (!format)
+        throw UsageError{"--animation must name a .webp or .gif file, not '" + file + "'"};
+    std::error_code error;
+    if (std::filesystem::is_directory(file, error))
+        throw UsageError{"--animation must name a file, and " + file + " is a folder"};
+    return *format;
+}
+
 // Opened (or created) before anything runs, so that a bad path is a usage error.
 struct Outputs {
     std::optional<AtomicFile> traceFile;
     std::ostream* trace = nullptr;
     std::string traceName;  // for the messages
     std::optional<FrameWriter> frames;
+    std::unique_ptr<pictures::FrameSink> animationFile;
+    std::optional<pictures::ChangedPictures> animation;
 };
 
+// Every option is checked before any file is made.
+void openAnimation(Outputs& outputs, const PictureArguments& pictures) {
+    if (pictures.animation.empty()) return;
+    const pictures::AnimationFormat format = animationFormat(pictures.animation);
+    const int height = heightOption(pictures.animationHeight);
+    try {
+        outputs.animationFile = pictures::openAnimation(pictures.animation, format, pictures::monitorSize(height));
+    } catch (const OutputError& e) {
+        throw UsageError{"--animation: " + e.message};
+    }
+    outputs.animation.emplace(height, *outputs.animationFile);
+}
+
 void openOutputs(Outputs& outputs, const std::string& trace, const std::string& frames,
-                 std::ostream& out) {
+                 std::ostream& out, const PictureArguments& pictures = {}) {
+    const std::optional<int> monitorHeight = framesHeight(pictures);
+    if (!pictures.animation.empty()) {
+        animationFormat(pictures.animation);
+        heightOption(pictures.animationHeight);
+    }
     outputs.traceName = trace == "-" ? "standard output" : trace;
     if (trace == "-") {
         outputs.trace = &out;
@@ -195,12 +247,18 @@ void openOutputs(Outputs& outputs, const std::string& trace, const std::string& 
         }
         outputs.trace = &outputs.traceFile->stream();
     }
-    if (frames.empty()) return;
-    try {
-        outputs.frames.emplace(frames);
-    } catch (const OutputError& e) {
-        throw UsageError{e.message};
+    if (!frames.empty()) {
+        try {
+            outputs.frames.emplace(frames, monitorHeight);
+        } catch (const OutputError& e) {
+            throw UsageError{e.message};
+        }
     }
+    openAnimation(outputs, pictures);
+}
+
+Captures capturesOf(Outputs& outputs) {
+    return {outputs.frames ? &*outputs.frames : nullptr, outputs.animation ? &*outputs.animation : nullptr};
 }
 
 // What the program's calls go to under the trace, when not the PC itself.
@@ -211,8 +269,10 @@ struct Below {
 };
 
 // Runs the program on the PC through the trace, if any, to its end, then takes
-// the last capture and writes the exit line.
-int execute(EmulatedPc& pc, Outputs& outputs, const Program& program, const Below& below = {}) {
+// the last capture (at `elapsed`, the host's seconds since the start) and
+// writes the exit line.
+int execute(EmulatedPc& pc, Outputs& outputs, const Program& program, const std::function<double()>& elapsed,
+            const Below& below = {}) {
     Display& under = below.display ? *below.display : pc;
     Console& underConsole = below.console ? *below.console : pc;
     std::optional<trace::TraceRecorder> recorder;
@@ -221,14 +281,19 @@ int execute(EmulatedPc& pc, Outputs& outputs, const Program& program, const Belo
         recorder->retraceClock = below.retraceClock;
     }
     if (recorder && outputs.frames)
-        outputs.frames->onCapture = [&](const std::string& name) { recorder->noteCapture(name); };
+        outputs.frames->onCapture = [&](const std::string& name, double time) { recorder->noteCapture(name, time); };
     Display& display = recorder ? static_cast<Display&>(*recorder) : under;
     Console& console = recorder ? static_cast<Console&>(*recorder) : underConsole;
     std::function<void(const PcFault&)> onFatal;
     if (recorder) onFatal = [&](const PcFault& fault) { recorder->noteFatal(fault.message); };
 
     const int status = runProgram(pc, display, console, program, onFatal);
-    if (outputs.frames) outputs.frames->capture(pc.adapter());
+    const double end = elapsed();
+    if (outputs.frames) outputs.frames->capture(pc.adapter(), end);
+    if (outputs.animation) {
+        outputs.animation->offer(pc.adapter(), end);
+        outputs.animation->finish(end);
+    }
     if (recorder) recorder->noteExit(status);
     if (outputs.traceFile) outputs.traceFile->commit();
     return status;
@@ -304,15 +369,16 @@ int runCommand(const RunArguments& arguments, Streams streams) {
     return runGuarded(streams.err, [&] {
         refuseClashes({{"--keys", arguments.keys},
                        {"--trace", arguments.trace},
-                       {"--frames", arguments.frames, true}});
+                       {"--frames", arguments.frames, true},
+                       {"--animation", arguments.pictures.animation}});
         const std::vector<ScriptedKey> keys = readKeyScript(arguments.keys, streams.in);
         const VirtualTime time = runTime(arguments, keys);
         Outputs outputs;
-        openOutputs(outputs, arguments.trace, arguments.frames, streams.out);
-        VirtualHost host(time, keys, outputs.frames ? &*outputs.frames : nullptr, streams.err);
+        openOutputs(outputs, arguments.trace, arguments.frames, streams.out, arguments.pictures);
+        VirtualHost host(time, keys, capturesOf(outputs), streams.err);
         EmulatedPc pc(host);
         host.typeDueKeys(pc);
-        return execute(pc, outputs, runVantimor);
+        return execute(pc, outputs, runVantimor, [&] { return host.elapsed(); });
     });
 }
 
@@ -322,11 +388,11 @@ int replayCommand(const ReplayArguments& arguments, Streams streams) {
         ReplaySource calls(arguments.file, streams.in);
         Outputs outputs;
         openOutputs(outputs, arguments.trace, arguments.frames, streams.out);
-        VirtualHost host({}, {}, outputs.frames ? &*outputs.frames : nullptr, streams.err);
+        VirtualHost host({}, {}, capturesOf(outputs), streams.err);
         EmulatedPc pc(host);
-        return execute(pc, outputs, [&](Display& display, Console& console) {
-            calls.execute(display, console);
-        });
+        return execute(
+            pc, outputs, [&](Display& display, Console& console) { calls.execute(display, console); },
+            [&] { return host.elapsed(); });
     });
 }
 
@@ -366,7 +432,7 @@ int rerunCommand(const RerunArguments& arguments, Streams streams) {
                     difference = e;
                     throw ProgramEnd{1};  // the run stops at the first difference
                 }
-            }, below);
+            }, [&] { return host.time; }, below);
             if (!difference) check.finish(status);
             if (!difference) return status;
         } catch (const RerunDifference& e) {

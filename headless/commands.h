@@ -16,12 +16,20 @@ struct Streams {
     std::ostream& err;  // messages, and the platform's lines for standard error
 };
 
+// The pictures of a run besides the trace: their shape and the animation.
+struct PictureArguments {
+    std::string framesShape = "raw";  // raw | monitor
+    std::string animation;            // .webp or .gif file, "" none
+    std::string animationHeight = "480";
+};
+
 struct RunArguments {
     std::string keys;                  // key script file, "-" standard input, "" none
     std::string start = "0";           // seconds since midnight
     std::optional<std::string> until;  // seconds after the start
     std::string trace;                 // "-" standard output, "" none
     std::string frames;                // folder, "" none
+    PictureArguments pictures;
 };
 
 struct ReplayArguments {

@@ -78,7 +78,7 @@ character of code point b ("\u0000H" is the Up key). Tiles: lowercase
 hexadecimal, two digits a byte. Calls without a result are written before they
 are carried out; a call with a result after it, and without "result" when it
 ends the program (readKeyWait when the input has ended) or raises an error
-(readPixel in the text mode). Besides the calls: {"capture":"000003.png"} where
+(readPixel in the text mode). Besides the calls: {"capture":"000003.png",...} where
 a capture is taken, {"fatal":"Illegal function call"} where an error ends the
 program (the report itself is not traced), and last {"exit":N}. A window's
 trace (vantimor --trace) gives each waitVerticalRetrace the host's "time", in
@@ -98,7 +98,9 @@ if missing; files of the same names are overwritten, others are left alone).
 RGB at the mode's own resolution; the text screen at its cells' size, 720 x 400
 (80 x 25 cells of 9 x 16). One at every waitVerticalRetrace before it returns,
 one at every wait for a key (readKeyWait with an empty buffer, and the fatal
-error report's wait), and one at the end of the run.)";
+error report's wait), and one at the end of the run. Each capture line of the
+trace carries its virtual time, seconds since the run's start:
+  {"capture":"000003.png","time":0.04280455440458865})";
 
 constexpr const char* runFooter = R"(
 Virtual time starts at --start and moves only at waitVerticalRetrace (one
@@ -119,6 +121,24 @@ Blank lines and lines starting with # are ignored. A key is typed at the first
 retrace or wait at which the time reaches its TIME (keys at 0 before the program
 starts); the PC's buffer holds 15 keys and drops the rest. A line of another
 form is refused with its line number (exit status 2).
+
+--frames-shape monitor makes every capture the picture as the window shows it:
+at the monitor's 4:3 shape, each pixel repeated to the largest whole multiple
+that fits and then smoothed, --animation-height pixels high (640 x 480 by
+default), one size whatever the mode.
+
+Animation (--animation FILE): one animated picture of the whole run, looping
+for ever, of the pictures that differ from the one before (the captures'
+moments). Each lasts until the next change in virtual time, the first from the
+start, the last to the end of the run (1/100 s when it came at the very end);
+two pictures of the same moment make one frame, the later. Every frame is at
+the monitor's 4:3 shape, scaled as the window scales, --animation-height pixels
+high. FILE.webp: lossless animated WebP, durations in milliseconds. FILE.gif:
+GIF, durations in hundredths of a second, each rounded from the times so that
+their sum stays that of the run; 256 colours a frame, chosen when the smoothing
+made more. FILE is written as FILE.part and renamed once complete: a run that
+fails to write it (a full disk) leaves no FILE, exit status 1. Another
+extension, a folder, or a height outside 1 to 4320 is refused (exit status 2).
 )";
 
 constexpr const char* replayFooterStart = R"(
@@ -185,6 +205,21 @@ void addOutputOptions(CLI::App& command, std::string& trace, std::string& frames
         ->type_name("DIR");
 }
 
+// The pictures' shape and the animation (run).
+void addPictureOptions(CLI::App& command, vantimor::headless::PictureArguments& pictures) {
+    command.add_option("--frames-shape", pictures.framesShape,
+                       "raw: captures at the mode's resolution (default); monitor: at the monitor's 4:3 "
+                       "shape, --animation-height high")
+        ->type_name("raw|monitor");
+    command.add_option("--animation", pictures.animation,
+                       "Write the run as one animated picture: FILE.webp (lossless WebP) or FILE.gif")
+        ->check(nonEmptyName())
+        ->type_name("FILE");
+    command.add_option("--animation-height", pictures.animationHeight,
+                       "Height of the animation (and of --frames-shape monitor), 1 to 4320; default 480")
+        ->type_name("N");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -212,6 +247,7 @@ int main(int argc, char** argv) {
                        "last key's time (1 s with no keys)")
         ->type_name("SECONDS");
     addOutputOptions(*runApp, run.trace, run.frames);
+    addPictureOptions(*runApp, run.pictures);
     runApp->footer(runFooter);
 
     ReplayArguments replay;

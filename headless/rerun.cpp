@@ -147,7 +147,7 @@ bool RerunHost::awaitKey(EmulatedPc& pc) {
 void RerunHost::writeError(std::string_view line) { errors_ << line << '\n'; }
 
 void RerunHost::capture(const EmulatedPc& pc) {
-    if (frames_) frames_->capture(pc.adapter());
+    if (frames_) frames_->capture(pc.adapter(), time);
 }
 
 TraceCheck::TraceCheck(EmulatedPc& pc, RerunHost& host, TraceSource& source)

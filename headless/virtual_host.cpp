@@ -4,16 +4,17 @@
 
 namespace vantimor::headless {
 
-VirtualHost::VirtualHost(VirtualTime times, const std::vector<ScriptedKey>& keys, FrameWriter* frames,
+VirtualHost::VirtualHost(VirtualTime times, const std::vector<ScriptedKey>& keys, Captures captures,
                          std::ostream& errors)
-    : time_(times), frames_(frames), errors_(errors) {
+    : time_(times), captures_(captures), errors_(errors) {
     time = times.start;
     redirected = false;  // the fatal error report's wait for a key finds the input ended
     for (const ScriptedKey& k : keys) typeAt(times.start + k.time, k.key);
 }
 
 void VirtualHost::capture(const EmulatedPc& pc) {
-    if (frames_) frames_->capture(pc.adapter());
+    if (captures_.frames) captures_.frames->capture(pc.adapter(), elapsed());
+    if (captures_.animation) captures_.animation->offer(pc.adapter(), elapsed());
 }
 
 // A retrace's capture shows the picture that the program finished before it

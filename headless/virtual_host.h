@@ -7,11 +7,21 @@
 #include <vector>
 
 #include "headless/key_script.h"
+#include "pictures/changes.h"
 #include "platform/null_host.h"
 
 namespace vantimor::headless {
 
 class FrameWriter;
+
+// Where the pictures of a run go; either may be null.
+struct Captures {
+    Captures() = default;
+    // Not explicit: a folder of captures alone (or none) stands for the whole.
+    Captures(FrameWriter* f, pictures::ChangedPictures* a = nullptr) : frames(f), animation(a) {}
+    FrameWriter* frames = nullptr;
+    pictures::ChangedPictures* animation = nullptr;
+};
 
 struct VirtualTime {
     double start = 0;  // seconds since midnight
@@ -21,9 +31,12 @@ struct VirtualTime {
 
 class VirtualHost final : public NullHost {
 public:
-    // frames may be null (no captures); errors receives the lines for standard error.
-    VirtualHost(VirtualTime times, const std::vector<ScriptedKey>& keys, FrameWriter* frames,
+    // errors receives the lines for standard error.
+    VirtualHost(VirtualTime times, const std::vector<ScriptedKey>& keys, Captures captures,
                 std::ostream& errors);
+
+    // Seconds since the run's start: the time of the captures.
+    double elapsed() const { return time - time_.start; }
 
     void awaitRetrace(EmulatedPc& pc) override;
     bool awaitKey(EmulatedPc& pc) override;
@@ -33,7 +46,7 @@ private:
     void capture(const EmulatedPc& pc);
 
     VirtualTime time_;
-    FrameWriter* frames_;
+    Captures captures_;
     std::ostream& errors_;
 };
 

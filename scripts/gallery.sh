@@ -58,17 +58,8 @@ done
 shot mode-key-7-solid 2.3 "0.1 7" "0.2 f" "0.3 f"
 shot mode-key-7-outline 2.3 "0.1 7" "0.2 f"
 
-# A few seconds of mode 7 ("3", two pages) as an animation: one picture per clock step.
-printf '0.1 3\n' >"$work/anim.keys"
-"$headless" run --keys "$work/anim.keys" --until 4.1 --frames "$work/anim"
-frames=()
-i=0
-for f in $(ls "$work/anim" | sort | tail -n +8); do
-  if ((i % 4 == 0)); then
-    convert "$work/anim/$f" -filter point -resize '480x360!' "$work/anim-$i.png"
-    frames+=("$work/anim-$i.png")
-  fi
-  i=$((i + 1))
-done
-img2webp -loop 0 -lossless -d 57 "${frames[@]}" -o "$out/turning.webp" >/dev/null 2>&1
-echo "gallery: $out/turning.webp (${#frames[@]} pictures)"
+# A few seconds of mode 7 ("3", two pages) as the runner's own animation: every change of
+# the picture, for as long as it was shown, at the monitor's 4:3 shape.
+printf '0 3\n' >"$work/anim.keys"
+"$headless" run --keys "$work/anim.keys" --until 4.1 --animation "$out/turning.webp" --animation-height 360
+echo "gallery: $out/turning.webp"

@@ -20,7 +20,7 @@ test_packages=(
   clang libclang-rt-14-dev       # sanitizers and libFuzzer
   xvfb xdotool x11-apps imagemagick   # the real-window test
   evilwm x11-utils               # a window manager under Xvfb (for full screen), xprop
-  webp                           # the animated picture in the README
+  webp                           # webpinfo, to look into the animations
   emscripten chromium            # the web build and its browser test
   stress-ng                      # the test suite run with every core busy
   time                           # the replay's peak memory (scripts/measure-replay.sh)

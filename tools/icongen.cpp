@@ -16,7 +16,7 @@
 
 #include "app/vantimor.h"
 #include "files/errors.h"
-#include "headless/captures.h"
+#include "pictures/png.h"
 #include "headless/key_script.h"
 #include "headless/virtual_host.h"
 #include "monitor/resample.h"
@@ -41,7 +41,7 @@ std::vector<headless::ScriptedKey> momentKeys() {
 
 ArgbImage pictureAtTheMoment() {
     std::ostringstream errors;
-    headless::VirtualHost host({0, until}, momentKeys(), nullptr, errors);
+    headless::VirtualHost host({0, until}, momentKeys(), {}, errors);
     EmulatedPc pc(host);
     host.typeDueKeys(pc);
     if (runProgram(pc, pc, pc, runVantimor) != 0) throw std::runtime_error("the demo failed: " + errors.str());
@@ -117,7 +117,7 @@ void writeIcons(const std::filesystem::path& folder, const std::vector<int>& siz
         const std::string name = std::to_string(size) + "x" + std::to_string(size);
         const std::filesystem::path apps = folder / name / "apps";
         std::filesystem::create_directories(apps);
-        headless::writePng(apps / "vantimor.png", scaledSquare(pixels, box, size), png);
+        pictures::writePng(apps / "vantimor.png", scaledSquare(pixels, box, size), png);
     }
 }
 

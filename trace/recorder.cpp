@@ -70,7 +70,9 @@ void TraceRecorder::writeCall(Call call, const TraceJson& args, TraceJson result
     writeLine(line);
 }
 
-void TraceRecorder::noteCapture(std::string_view fileName) { writeLine({{"capture", fileName}}); }
+void TraceRecorder::noteCapture(std::string_view fileName, double time) {
+    writeLine({{"capture", fileName}, {"time", time}});
+}
 void TraceRecorder::noteFatal(std::string_view message) { writeLine({{"fatal", message}}); }
 void TraceRecorder::noteExit(int status) {
     writeLine({{"exit", status}});

@@ -92,7 +92,8 @@ public:
     std::function<std::optional<double>()> retraceClock;
 
     // The lines besides the calls.
-    void noteCapture(std::string_view fileName);
+    // `time`: seconds since the run's start.
+    void noteCapture(std::string_view fileName, double time);
     void noteFatal(std::string_view message);
     void noteExit(int status);  // the last line; flushes the stream
 

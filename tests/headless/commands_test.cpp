@@ -61,7 +61,14 @@ TEST(RunCommand, Until) {
     int captures = 0;
     for (const std::string& line : l) captures += line.rfind(R"({"capture":")", 0) == 0;
     const std::string last = testing::captureFileName(captures);
-    EXPECT_EQ(l[l.size() - 2], R"({"capture":")" + last + R"("})");
+    const std::string lastLine = l[l.size() - 2];
+    const std::string lastStart = R"({"capture":")" + last + R"(","time":)";
+    ASSERT_EQ(lastLine.substr(0, lastStart.size()), lastStart);
+    // The first retrace past 0.5 s: 30 periods of mode 12 (and its wait in the
+    // menu and the six retraces of the text mode before the key).
+    const double time = std::stod(lastLine.substr(lastStart.size()));
+    EXPECT_GT(time, 0.5);
+    EXPECT_LT(time, 0.5 + 1 / 59.94);
     const testing::PngPicture picture = testing::readPng(folder.path() / "frames" / last);
     ASSERT_TRUE(picture.ok);
     EXPECT_EQ(picture.width, 640);

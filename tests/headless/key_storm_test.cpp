@@ -101,7 +101,7 @@ std::vector<Text> expectedReads(const std::vector<ScriptedKey>& keys, const std:
 // read noted.
 struct WatchedRun {
     WatchedRun(double until, const std::vector<ScriptedKey>& keys)
-        : host({0, until}, keys, nullptr, errors), pc(host), console(pc, host) {
+        : host({0, until}, keys, {}, errors), pc(host), console(pc, host) {
         host.typeDueKeys(pc);
         status = runProgram(pc, pc, console, runVantimor);
     }

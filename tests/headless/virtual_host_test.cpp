@@ -19,7 +19,7 @@ ScriptedKey key(double time, std::uint8_t code) { return {time, Key{code, 0}}; }
 struct Machine {
     explicit Machine(VirtualTime time, std::vector<ScriptedKey> keys = {},
                      FrameWriter* frames = nullptr)
-        : host(time, keys, frames, errors), pc(host) {
+        : host(time, keys, {frames, nullptr}, errors), pc(host) {
         host.typeDueKeys(pc);
     }
     int keysWaiting() {
@@ -152,8 +152,12 @@ TEST(Captures, WhenTaken) {
     testing::TemporaryFolder folder;
     FrameWriter frames(folder.path() / "new" / "deeper");
     std::vector<std::string> names;
-    frames.onCapture = [&](const std::string& name) { names.push_back(name); };
-    Machine m({0}, {key(1, 'a')}, &frames);
+    std::vector<double> times;
+    frames.onCapture = [&](const std::string& name, double time) {
+        names.push_back(name);
+        times.push_back(time);
+    };
+    Machine m({100}, {key(1, 'a')}, &frames);
     m.pc.waitVerticalRetrace();
     m.pc.setDisplayMode(1);
     m.pc.fillBox(Number(0), Number(0), Number(9), Number(9), 3);
@@ -161,6 +165,9 @@ TEST(Captures, WhenTaken) {
     m.pc.readKeyWait();  // waits: a capture
     m.pc.readKeyNow();   // does not wait
     ASSERT_EQ(names, (std::vector<std::string>{"000001.png", "000002.png", "000003.png"}));
+    // Since the start, not since midnight; the key wait's before its key.
+    const double first = 100 + textPeriod, second = first + textPeriod;
+    EXPECT_EQ(times, (std::vector<double>{first - 100, second - 100, second - 100}));
 
     const testing::PngPicture text = testing::readPng(folder.path() / "new/deeper/000001.png");
     ASSERT_TRUE(text.ok);
@@ -186,7 +193,7 @@ TEST(Captures, BadFile) {
     FrameWriter frames(folder.path());
     std::filesystem::create_directory(folder.path() / "000001.png");  // in the way
     Machine m({0});
-    EXPECT_THROW(frames.capture(m.pc.adapter()), OutputError);
+    EXPECT_THROW(frames.capture(m.pc.adapter(), 0), OutputError);
     EXPECT_EQ(frames.count(), 0);
     for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
         EXPECT_EQ(entry.path().filename(), "000001.png") << "left behind";

@@ -34,7 +34,7 @@ done
 # The trace: every call of the file, a capture line for each picture, the exit last.
 calls=$(grep -c '"op"' "$data/every_mode.jsonl")
 [[ $(grep -c '"op"' "$work/trace.jsonl") == "$calls" ]] || fail "the trace has not all $calls calls"
-[[ $(grep -c '^{"capture":"[0-9]\{6\}\.png"}$' "$work/trace.jsonl") == "${#expected[@]}" ]] ||
+[[ $(grep -c '^{"capture":"[0-9]\{6\}\.png","time":[0-9.e-]*}$' "$work/trace.jsonl") == "${#expected[@]}" ]] ||
   fail "the trace has not ${#expected[@]} capture lines"
 [[ $(tail -n 1 "$work/trace.jsonl") == '{"exit":0}' ]] || fail "the trace does not end with the exit"
 

@@ -293,10 +293,10 @@ TEST_F(Recorded, FaultFoundEnd) {
 }
 
 TEST_F(Recorded, Notes) {
-    recorder_.noteCapture("000003.png");
+    recorder_.noteCapture("000003.png", 0.1 + 0.2);
     recorder_.noteFatal("Out of memory");
     recorder_.noteExit(1);
-    const std::vector<std::string> expected = {R"({"capture":"000003.png"})",
+    const std::vector<std::string> expected = {R"({"capture":"000003.png","time":0.30000000000000004})",
                                                R"({"fatal":"Out of memory"})", R"({"exit":1})"};
     EXPECT_EQ(lines(), expected);
 }

@@ -1,0 +1,27 @@
+// Animated pictures: lossless animated WebP (libwebp's animation encoder) or
+// GIF (giflib), looping forever, written whole under their names or not at
+// all.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "monitor/layout.h"
+#include "pictures/changes.h"
+
+namespace vantimor::pictures {
+
+enum class AnimationFormat { webp, gif };
+
+// By the file's extension (either case): .webp or .gif; none for another.
+std::optional<AnimationFormat> animationFormat(const std::filesystem::path& file);
+
+// Creates the file's temporary beside it (throws OutputError when it cannot);
+// finish() puts the complete file under its name.
+std::unique_ptr<FrameSink> openAnimation(const std::filesystem::path& file, AnimationFormat format, Size size);
+
+std::unique_ptr<FrameSink> openWebpAnimation(const std::filesystem::path& file, Size size);
+std::unique_ptr<FrameSink> openGifAnimation(const std::filesystem::path& file, Size size);
+
+}  // namespace vantimor::pictures

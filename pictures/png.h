@@ -1,0 +1,22 @@
+// PNG files of the monitor's pictures: the runner's captures, the window's
+// screenshots, the icon.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/render.h"
+
+namespace vantimor::pictures {
+
+// The image as an RGB PNG in `bytes` (kept by the caller, to spare
+// allocations); "" or the reason it cannot be encoded.
+std::string encodePng(const RgbImage& image, std::vector<std::uint8_t>& bytes);
+
+// Writes the image as an RGB PNG, encoded in `bytes`; throws OutputError (and
+// leaves no file) on failure.
+void writePng(const std::filesystem::path& file, const RgbImage& image, std::vector<std::uint8_t>& bytes);
+
+}  // namespace vantimor::pictures
