@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "desktop/keys.h"
+#include "desktop/picture_files.h"
 #include "files/atomic_file.h"
 #include "files/errors.h"
 #include "trace/recorder.h"
@@ -83,14 +84,11 @@ bool startVideo(std::string& error) {
     return false;
 }
 
-bool isFullscreenToggle(const SDL_Keysym& key) {
-    return (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT) != 0;
-}
-
 }  // namespace
 
 DesktopHost::DesktopHost(Window& window, TimingLog& log, HostSettings settings)
-    : window_(window), log_(log), settings_(settings) {
+    : window_(window), log_(log), settings_(settings),
+      pictures_(window.sdlWindow(), settings.scaling, picturesFolder()) {
     if (settings.keysFromInput) stream_.emplace(0);
 }
 
@@ -131,6 +129,7 @@ void DesktopHost::showScreen(const EmulatedPc& pc) {
     if (!watch_.changed(pc.adapter())) return;
     renderScreen(pc.adapter(), picture_);
     window_.show(picture_);
+    pictures_.shown(pc.adapter());
     redrawDue_ = false;
     if (log_.active()) {
         char took[32];
@@ -162,6 +161,7 @@ void DesktopHost::handleEvents(const SDL_Event* first, EmulatedPc& pc) {
         window_.redraw(picture_);
         redrawDue_ = false;
     }
+    pictures_.tick();
 }
 
 void DesktopHost::handle(const SDL_Event& event, EmulatedPc& pc) {
@@ -192,13 +192,21 @@ void DesktopHost::handle(const SDL_Event& event, EmulatedPc& pc) {
 }
 
 void DesktopHost::handleKeyDown(const SDL_KeyboardEvent& key, EmulatedPc& pc) {
-    if (isFullscreenToggle(key.keysym)) {
-        if (!key.repeat) window_.toggleFullscreen();
+    if (const std::optional<HostKey> own = hostKey(key.keysym.sym, key.keysym.mod)) {
+        if (!key.repeat) hostKeyDown(*own, pc);
         return;
     }
     if (stream_) return;
     if (const std::optional<Key> pressed = pressedKey(key.keysym.sym, (key.keysym.mod & KMOD_NUM) != 0))
         type(pc, *pressed);
+}
+
+void DesktopHost::hostKeyDown(HostKey key, const EmulatedPc& pc) {
+    switch (key) {
+    case HostKey::fullscreen: window_.toggleFullscreen(); break;
+    case HostKey::screenshot: pictures_.screenshot(picture_); break;
+    case HostKey::recording: pictures_.toggleRecording(pc.adapter()); break;
+    }
 }
 
 void DesktopHost::type(EmulatedPc& pc, Key key) {
@@ -303,6 +311,7 @@ int runDesktop(const std::function<void(Display&, Console&)>& program, const Win
     HostSettings settings;
     settings.keysFromInput = isRedirected(0);
     settings.redirected = isRedirected(0) || isRedirected(1);
+    settings.scaling = options.scaling;
     int status = 0;
     {
         DesktopHost host(*window, log, settings);

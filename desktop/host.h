@@ -9,7 +9,9 @@
 #include <string_view>
 
 #include "desktop/host_io.h"
+#include "desktop/keys.h"
 #include "desktop/options.h"
+#include "desktop/picture_keys.h"
 #include "desktop/timing_log.h"
 #include "desktop/window.h"
 #include "platform/pc.h"
@@ -24,6 +26,7 @@ namespace vantimor::desktop {
 struct HostSettings {
     bool keysFromInput = false;  // standard input is redirected: keys come from it
     bool redirected = false;     // standard input or output is redirected
+    Scaling scaling = Scaling::sharp;  // as the window scales, for the screenshots
 };
 
 class DesktopHost final : public PcHost {
@@ -47,11 +50,13 @@ private:
     void handleKeyDown(const SDL_KeyboardEvent& key, EmulatedPc& pc);
     void type(EmulatedPc& pc, Key key);
     void noteConsumedKeys(const EmulatedPc& pc);
+    void hostKeyDown(HostKey key, const EmulatedPc& pc);
 
     Window& window_;
     TimingLog& log_;
     HostSettings settings_;
     std::optional<StreamKeys> stream_;
+    PictureKeys pictures_;
     ScreenWatch watch_;
     ArgbImage picture_;
     RetraceSchedule schedule_;

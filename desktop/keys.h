@@ -6,12 +6,19 @@
 
 #include <SDL2/SDL_keycode.h>
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
 #include "platform/keyboard.h"
 
 namespace vantimor::desktop {
+
+// The window's own keys, which never reach the PC: Alt+Enter full screen, F9
+// a screenshot, F10 starts and stops a recording (the PC program reads
+// neither function key, and no keyboard layout types with them).
+enum class HostKey { fullscreen, screenshot, recording };
+std::optional<HostKey> hostKey(SDL_Keycode code, std::uint16_t modifiers);
 
 // The PC key of a key press, or none for a key that the PC lacks. The
 // keypad's cursor keys count only with Num Lock off (with it on they type

@@ -13,11 +13,19 @@ constexpr const char* description =
     "shown in a window as a 4:3 monitor would show it.\n\n"
     "Keys in the menu: 1 to 7 choose a mode, x cycles the aspect-ratio correction,\n"
     "0 or Esc quit. While the cube turns: + and - zoom, f or Tab cycles the fill style,\n"
-    "a digit, Esc, Enter or Space return to the menu. Alt+Enter toggles fullscreen.";
+    "a digit, Esc, Enter or Space return to the menu. Alt+Enter toggles fullscreen.\n"
+    "F9 saves a screenshot, F10 starts and stops a recording (the program never sees\n"
+    "these three).";
 
 constexpr const char* footer =
     "\nThe options change only the window; the demo starts with its own settings.\n"
     "With standard input redirected, the keys are read from it, one key a byte.\n"
+    "Screenshots and recordings go to the picture folder (XDG_PICTURES_DIR of\n"
+    "user-dirs.dirs, else ~/Pictures), named by date and time, never replacing a file:\n"
+    "F9 writes vantimor-DATE-TIME.png at the mode's resolution and\n"
+    "vantimor-DATE-TIME-monitor.png as the window shows it; F10 records\n"
+    "vantimor-DATE-TIME.webp, an animated WebP of 640 x 480 with the pictures' real\n"
+    "durations. The window's title and standard error say what was saved.\n"
     "VANTIMOR_TIMING_LOG=FILE writes a record of the window's timing into FILE\n"
     "(for scripts/measure-desktop.sh); it changes nothing the demo does.\n"
     "--trace FILE records the session as vantimor-headless run --trace does, each\n"

@@ -93,5 +93,25 @@ TEST(TextKey, OneLatin1Character) {
     }
 }
 
+struct HostCase {
+    SDL_Keycode code;
+    std::uint16_t modifiers;
+    std::optional<HostKey> key;
+};
+
+// The window's own keys, whatever else is held; the PC's keys are not among them.
+TEST(HostKeys, NeverThePcs) {
+    const HostCase cases[] = {
+        {SDLK_RETURN, KMOD_LALT, HostKey::fullscreen}, {SDLK_KP_ENTER, KMOD_RALT, HostKey::fullscreen},
+        {SDLK_RETURN, KMOD_NONE, std::nullopt},        {SDLK_F9, KMOD_NONE, HostKey::screenshot},
+        {SDLK_F9, KMOD_SHIFT, HostKey::screenshot},    {SDLK_F10, KMOD_NONE, HostKey::recording},
+        {SDLK_F10, KMOD_CTRL, HostKey::recording},     {SDLK_F8, KMOD_NONE, std::nullopt},
+        {SDLK_F11, KMOD_NONE, std::nullopt},           {SDLK_p, KMOD_NONE, std::nullopt},
+    };
+    for (const HostCase& c : cases) {
+        EXPECT_EQ(hostKey(c.code, c.modifiers), c.key) << "key code " << c.code;
+    }
+}
+
 }  // namespace
 }  // namespace vantimor::desktop

@@ -1,0 +1,27 @@
+// Where the window's screenshots and recordings go: the user's picture folder
+// (XDG), under names made of the date and time that never replace a file.
+#pragma once
+
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vantimor::desktop {
+
+// XDG_PICTURES_DIR of user-dirs.dirs in $XDG_CONFIG_HOME (else ~/.config),
+// "$HOME/..." or an absolute path; else ~/Pictures. Read as the file says, never
+// through a shell. Empty when there is no home to go by.
+std::filesystem::path picturesFolder(const char* configHome, const char* home);
+std::filesystem::path picturesFolder();  // from the environment
+
+// "vantimor-2026-12-31-173012", at local time.
+std::string pictureStem(std::time_t when);
+
+// Creates the folder if missing and, exclusively, an empty file for each
+// suffix with one stem: STEM then STEM-2, STEM-3, ... until none of them
+// exists. The files are then written over. Throws OutputError.
+std::vector<std::filesystem::path> reserveNames(const std::filesystem::path& folder, const std::string& stem,
+                                                const std::vector<std::string>& suffixes);
+
+}  // namespace vantimor::desktop

@@ -1,0 +1,67 @@
+// The window's own keys for pictures: a screenshot (the mode's picture at its
+// own resolution and, beside it, the 4:3 picture as the window shows it) and
+// a recording of the window's pictures, with their real durations, into an
+// animated WebP. What was saved, or why not, goes to the window's title and
+// to standard error; a failure never stops the demo.
+#pragma once
+
+#include <SDL2/SDL_video.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "monitor/layout.h"
+#include "pictures/changes.h"
+#include "pictures/monitor_picture.h"
+#include "platform/adapter.h"
+#include "platform/render.h"
+
+namespace vantimor::desktop {
+
+class PictureKeys {
+public:
+    // A recording is made at this height (640 x 480), whatever the window's size.
+    static constexpr int recordingHeight = 480;
+
+    PictureKeys(SDL_Window* window, Scaling scaling, std::filesystem::path folder);
+    ~PictureKeys();  // a recording still running is saved
+    PictureKeys(const PictureKeys&) = delete;
+    PictureKeys& operator=(const PictureKeys&) = delete;
+
+    // `shown`: the picture the window shows, at the mode's resolution.
+    void screenshot(const ArgbImage& shown);
+    void toggleRecording(const Adapter& adapter);
+    // The window showed a new picture.
+    void shown(const Adapter& adapter) {
+        if (recording_) recording_->changes.offer(adapter, now() - recording_->start);
+    }
+    bool recording() const { return recording_.has_value(); }
+    // Puts the window's title back once a message has been read.
+    void tick();
+
+private:
+    struct Recording {
+        std::filesystem::path file;
+        std::unique_ptr<pictures::FrameSink> sink;
+        pictures::ChangedPictures changes;
+        double start;
+    };
+
+    static double now();  // seconds of the steady clock
+    void stopRecording();
+    void tell(const std::string& title, const std::string& line);
+
+    SDL_Window* window_;
+    Scaling scaling_;
+    std::filesystem::path folder_;
+    std::optional<Recording> recording_;
+    pictures::MonitorScaler scaler_;
+    ArgbImage monitor_;
+    RgbImage rgb_;
+    std::vector<std::uint8_t> png_;
+    std::optional<double> titleUntil_;
+};
+
+}  // namespace vantimor::desktop

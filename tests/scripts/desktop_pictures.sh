@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# The window's picture keys under a virtual X server: F9 saves the menu as the
+# headless runner captures it, at the mode's resolution and as the 640 x 480
+# window shows it (its --frames-shape monitor picture); F10 twice records an
+# animated WebP whose first picture is that same menu, at 640 x 480; neither key
+# reaches the program. A picture folder that cannot be written is reported on
+# standard error and the cube goes on turning.
+source "$(dirname "$0")/desktop_common.bash"
+need_x_tools
+for tool in webpmux dwebp webpinfo; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed (webp)"
+done
+
+headless_capture menu 0.5
+printf '' >"$work/none.keys"
+"$headless" run --keys "$work/none.keys" --until 0.5 --frames "$work/ref-monitor" --frames-shape monitor >/dev/null
+cp "$work/ref-monitor/$(ls "$work/ref-monitor" | sort | tail -n 1)" "$work/ref-menu-monitor.png"
+
+same_picture() {
+  local n
+  n=$(compare -metric AE "$1" "$2" null: 2>&1) || true
+  [[ $n == 0 ]] || fail "$3: $n pixels differ"
+}
+# The 640 x 480 window shows the menu as the runner's 4:3 capture has it.
+shows_monitor_menu() {
+  shot "$1"
+  local n
+  n=$(differing "$work/$1.png" "$work/ref-menu-monitor.png")
+  why="$n pixels differ"
+  ((n * 10000 <= 640 * 480))
+}
+expect_monitor_menu() { within "${2:-the window ($1) does not show the menu}" shows_monitor_menu "$1"; }
+size_of() { identify -format '%wx%h' "$1"; }
+count() { find "$1" -name "$2" | wc -l; }
+
+export HOME=$work/home
+unset XDG_CONFIG_HOME
+mkdir -p "$HOME"
+pictures=$HOME/Pictures
+start_x
+start_vantimor "$vantimor" --window 640x480
+expect_monitor_menu menu
+
+xdotool key F9
+wait_for_stderr "saved the screenshot"
+raw=$(find "$pictures" -name 'vantimor-*.png' ! -name '*-monitor.png')
+[[ $(wc -l <<<"$raw") == 1 && -f $raw ]] || fail "no screenshot in $pictures: $(ls -A "$pictures" 2>&1)"
+monitor_file=${raw%.png}-monitor.png
+[[ -f $monitor_file ]] || fail "no $(basename "$monitor_file") beside $(basename "$raw")"
+[[ $(basename "$raw") =~ ^vantimor-[0-9]{4}-[0-9]{2}-[0-9]{2}-[0-9]{6}\.png$ ]] || fail "the name $(basename "$raw")"
+[[ $(size_of "$raw") == 720x400 ]] || fail "the screenshot is $(size_of "$raw"), not 720x400"
+same_picture "$raw" "$work/ref-menu.png" "the screenshot and the runner's capture"
+[[ $(size_of "$monitor_file") == 640x480 ]] || fail "the monitor picture is $(size_of "$monitor_file")"
+same_picture "$monitor_file" "$work/ref-menu-monitor.png" "the monitor picture and the runner's at 4:3"
+
+# A second screenshot in the same second takes the next name, the first stays.
+cp "$raw" "$work/first.png"
+xdotool key F9
+within "a second screenshot" test "$(count "$pictures" '*.png')" -ge 4
+cmp -s "$raw" "$work/first.png" || fail "the second screenshot changed the first"
+
+xdotool key F10
+wait_for_stderr "recording $pictures/vantimor-"
+xdotool type x  # a second picture: the aspect setting changes
+shot_after_change menu-x menu
+xdotool key F10
+wait_for_stderr "saved the recording"
+recording=$(find "$pictures" -name 'vantimor-*.webp')
+[[ $(wc -l <<<"$recording") == 1 && -f $recording ]] || fail "no recording in $pictures: $(ls -A "$pictures")"
+[[ ! -e $recording.part ]] || fail "the recording's temporary is left"
+webpinfo -quiet "$recording" >/dev/null || fail "the recording is not a sound WebP"
+webpmux -info "$recording" | grep -q 'Canvas size: 640 x 480' || fail "the recording is not 640 x 480"
+webpmux -get frame 1 "$recording" -o "$work/first-frame.webp" >/dev/null 2>&1 ||
+  fail "the recording has not two pictures: $(webpmux -info "$recording")"
+dwebp -quiet "$work/first-frame.webp" -o "$work/first-frame.png"
+same_picture "$work/first-frame.png" "$work/ref-menu-monitor.png" "the recording's first picture"
+
+# The picture keys never reached the program: three more x bring the first
+# aspect setting back, and 7 still starts mode 12.
+xdotool type xxx
+expect_monitor_menu menu-after "the menu did not come back to its first aspect setting"
+xdotool type 7
+shot_after_change cube menu-after
+expect_cube cube 640 480 12 take
+xdotool key Return
+expect_monitor_menu menu-end
+xdotool key Escape
+expect_exit 0
+
+# A picture folder below a file cannot be made: said on standard error, and the cube turns on.
+echo "not a folder" >"$work/file"
+mkdir -p "$work/config"
+printf 'XDG_PICTURES_DIR="%s/file/pictures"\n' "$work" >"$work/config/user-dirs.dirs"
+export XDG_CONFIG_HOME=$work/config
+start_vantimor "$vantimor" --window 640x480
+expect_monitor_menu menu2
+xdotool type 7
+shot_after_change cube2 menu2
+expect_cube cube2 640 480 12 take
+xdotool key F9
+wait_for_stderr "no screenshot saved: cannot create the folder $work/file/pictures"
+xdotool key F10
+wait_for_stderr "cannot record: cannot create the folder $work/file/pictures"
+expect_turning cube2
+alive
+xdotool key Return
+expect_monitor_menu menu2-end
+xdotool key Escape
+expect_exit 0
