@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cmath>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "files/atomic_file.h"
@@ -54,28 +53,31 @@ GifColorType gifColour(std::uint32_t p) {
     return {static_cast<GifByteType>(p >> 16), static_cast<GifByteType>(p >> 8), static_cast<GifByteType>(p)};
 }
 
-// The rectangle's own colours when they are few enough; false when not.
+// The rectangle's own colours when they are few enough; false when not. The
+// pictures have a few colours in long runs: the last one, then a search of
+// the few seen, finds each.
 bool exactColours(const ArgbImage& picture, Rect r, IndexedFrame& frame) {
-    std::unordered_map<std::uint32_t, GifByteType> index;
+    std::uint32_t seen[tableSize];
+    int count = 0;
     frame.colours.clear();
     frame.indices.resize(static_cast<std::size_t>(r.width) * r.height);
     std::uint32_t last = 0;
     GifByteType lastIndex = 0;
-    bool any = false;
     GifByteType* out = frame.indices.data();
     for (int y = r.y; y < r.y + r.height; ++y) {
         const std::uint32_t* row = picture.pixels.data() + static_cast<std::size_t>(y) * picture.width + r.x;
         for (int x = 0; x < r.width; ++x) {
             const std::uint32_t p = row[x] & 0xFFFFFFu;
-            if (!any || p != last) {
-                auto [at, added] = index.try_emplace(p, static_cast<GifByteType>(frame.colours.size()));
-                if (added) {
-                    if (frame.colours.size() == tableSize) return false;
+            if (p != last || count == 0) {
+                int i = 0;
+                while (i < count && seen[i] != p) ++i;
+                if (i == count) {
+                    if (count == tableSize) return false;
+                    seen[count++] = p;
                     frame.colours.push_back(gifColour(p));
                 }
                 last = p;
-                lastIndex = at->second;
-                any = true;
+                lastIndex = static_cast<GifByteType>(i);
             }
             *out++ = lastIndex;
         }

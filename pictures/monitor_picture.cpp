@@ -1,5 +1,7 @@
 #include "pictures/monitor_picture.h"
 
+#include <utility>
+
 namespace vantimor::pictures {
 
 Size monitorSize(int height) {
@@ -18,6 +20,10 @@ void MonitorScaler::scale(const ArgbImage& raw, const SharpScale& scale, ArgbIma
 
 void MonitorPicture::make(const Adapter& adapter, ArgbImage& out) {
     renderScreen(adapter, raw_);
+    if (Size{raw_.width, raw_.height} == size_) {  // 640 x 480 at 480: nothing to scale
+        std::swap(raw_, out);
+        return;
+    }
     scaler_.scale(raw_, sharpScale({raw_.width, raw_.height}, size_), out);
 }
 

@@ -4,11 +4,12 @@
 # the start to the first picture of the menu, the peak memory, the mean
 # interval of the emulated retraces against the mode's period, and the time
 # from a key to the first picture that shows its effect.
-#   scripts/measure-desktop.sh [--build DIR] [--seconds N] [--keys N] [--trace]
+#   scripts/measure-desktop.sh [--build DIR] [--seconds N] [--keys N] [--trace] [--record]
 #     --build DIR   where vantimor was built (default: build)
 #     --seconds N   how long the CPU and the retraces are measured (default 10)
 #     --keys N      how many keys are timed (default 20)
 #     --trace       the window records its session (vantimor --trace), to measure that
+#     --record      record the window (F10) while the CPU is measured
 # The timings come from vantimor's own log (VANTIMOR_TIMING_LOG=FILE, which
 # changes nothing the program does). SDL's own variables are passed on, so
 # SDL_RENDER_DRIVER=opengl (say) measures that renderer. Needs Xvfb and
@@ -20,14 +21,16 @@ seconds=10
 keys=20
 trace=0
 
-usage() { sed -n '7,11p' "$0" | sed 's/^# \{0,1\}//'; }
+record=""
+usage() { sed -n '7,12p' "$0" | sed 's/^# \{0,1\}//'; }
 while (($#)); do
   case $1 in
     --build) build=${2:?--build needs a directory}; shift 2 ;;
     --seconds) seconds=${2:?--seconds needs a number}; shift 2 ;;
     --keys) keys=${2:?--keys needs a number}; shift 2 ;;
     --trace) trace=1; shift ;;
-    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --record) record=1; shift ;;
+    -h|--help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "measure-desktop.sh: unknown argument '$1'" >&2; usage >&2; exit 2 ;;
   esac
 done
@@ -64,7 +67,10 @@ log="$work/timing.log"
 started=$EPOCHREALTIME
 trace_options=()
 ((trace == 0)) || trace_options=(--trace "$work/session.jsonl")
-VANTIMOR_TIMING_LOG=$log "$vantimor" "${trace_options[@]}" </dev/null >/dev/null 2>"$work/stderr" &
+# Recordings go to a picture folder of the measurement's own.
+mkdir -p "$work/home"
+HOME=$work/home XDG_CONFIG_HOME=$work/home/.config VANTIMOR_TIMING_LOG=$log "$vantimor" "${trace_options[@]}" \
+  </dev/null >/dev/null 2>"$work/stderr" &
 pid=$!
 wid=$(timeout 60 xdotool search --sync --all --pid "$pid" --name '^vantimor$' | head -n 1) ||
   { echo "measure-desktop.sh: no window within 60 s: $(cat "$work/stderr")" >&2; exit 1; }
@@ -87,12 +93,30 @@ await_shown() {
 
 # The CPU of one core while the cube turns, from the process's user and system ticks.
 ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+# await_stderr TEXT: waits until vantimor has said TEXT on standard error.
+await_stderr() {
+  local deadline=$((SECONDS + 120))
+  until grep -qF -- "$1" "$work/stderr"; do
+    ((SECONDS < deadline)) || { echo "measure-desktop.sh: no \"$1\" within 120 s" >&2; exit 1; }
+    sleep 0.02
+  done
+}
+
 xdotool type 7
 await_shown 1
 sleep 1
+if [[ -n $record ]]; then
+  xdotool key F10
+  await_stderr "recording "
+fi
 cpu_from=$(ticks) wall_from=$EPOCHREALTIME
 sleep "$seconds"
 cpu_to=$(ticks) wall_to=$EPOCHREALTIME
+if [[ -n $record ]]; then
+  xdotool key F10
+  await_stderr "saved the recording"
+  recording=$(grep -o 'saved the recording .*' "$work/stderr")
+fi
 
 # Keys: "f" cycles the fill style, so every key changes the picture. Each
 # waits for the one before to be shown; the gaps vary so that the keys fall at
@@ -143,3 +167,7 @@ awk -v started="$started" -v from="$wall_from" -v to="$wall_to" -v cpu="$((cpu_t
     printf "key to its picture   mean %.1f ms, at most %.1f ms over %d keys (two periods: %.1f ms)\n",
       1000 * lat / m, 1000 * latmax, m, 2000 * period
   }' "$log"
+if [[ -n $record ]]; then
+  file=$(find "$work/home" -name '*.webp' | head -n 1)
+  printf 'recording            %s, %s bytes\n' "${recording#saved the recording $work/home/}" "$(stat -c %s "$file")"
+fi

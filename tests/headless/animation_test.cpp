@@ -154,6 +154,12 @@ TEST(Animation, RawHeightOfMode1) {
     expectFramesAsCaptured(m, 267, 200, 0.001);
 }
 
+// So tall that every run of the encoder holds one picture.
+TEST(Animation, TallWebpOfOnePictureARun) {
+    const Made m = runWithAnimation("0.1 3\n", "0.5", ".webp", "2400");
+    expectFramesAsCaptured(m, 3200, 2400, 0.001);
+}
+
 TEST(Animation, FramesAtMonitorShapeKeepOneSize) {
     testing::TemporaryFolder folder;
     RunArguments arguments;

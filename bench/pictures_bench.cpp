@@ -1,0 +1,90 @@
+// The animation encoders alone: 60 changed pictures of mode 12 (the cube as
+// the program turns it, at the monitor's 640 x 480) written as one animated
+// WebP or GIF, timed per picture. The WebP encoder works on threads of its
+// own, so the time is the wall clock's, and "cpu_us" the whole process's CPU
+// per picture; the floor is a memset of the pictures.
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+#include <filesystem>
+#include <unistd.h>
+#include <vector>
+
+#include "app/vantimor.h"
+#include "bench/floor.h"
+#include "pictures/animation_file.h"
+#include "platform/null_host.h"
+#include "platform/pc.h"
+
+namespace vantimor::bench {
+
+namespace {
+
+constexpr int pictureCount = 60;
+constexpr int height = 480;
+
+struct Shown {
+    ArgbImage picture;
+    double start, end;
+};
+
+struct Keeper final : pictures::FrameSink {
+    void addFrame(const ArgbImage& picture, double start, double end) override {
+        shown.push_back({picture, start, end});
+    }
+    void finish() override {}
+    std::vector<Shown> shown;
+};
+
+// The first changed pictures of mode 12, as the runner's animation has them.
+std::vector<Shown> modeTwelvePictures() {
+    Keeper keeper;
+    pictures::ChangedPictures changes(height, keeper);
+    NullHost host;
+    host.typeAt(0.1, Key{'7', 0});
+    host.onRetrace = [&](EmulatedPc& pc) {
+        changes.offer(pc.adapter(), host.time);
+        if (keeper.shown.size() > pictureCount) throw ProgramEnd{0};
+    };
+    EmulatedPc pc(host);
+    runProgram(pc, pc, pc, runVantimor);
+    keeper.shown.resize(pictureCount);
+    return keeper.shown;
+}
+
+double processSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void AnimationPicture(benchmark::State& state) {
+    const std::vector<Shown> shown = modeTwelvePictures();
+    const auto format = static_cast<pictures::AnimationFormat>(state.range(0));
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+        ("vantimor-bench-" + std::to_string(::getpid()) +
+         (format == pictures::AnimationFormat::webp ? ".webp" : ".gif"));
+    const double cpuFrom = processSeconds();
+    for (auto _ : state) {
+        const auto sink = pictures::openAnimation(file, format, pictures::monitorSize(height));
+        for (const Shown& s : shown) sink->addFrame(s.picture, s.start, s.end);
+        sink->finish();
+    }
+    const double cpu = processSeconds() - cpuFrom;
+    std::filesystem::remove(file);
+    const double pictures = static_cast<double>(state.iterations()) * pictureCount;
+    state.counters["cpu_us"] = 1e6 * cpu / pictures;
+    reportFloor(state, cpu, memsetFloor(shown.front().picture.pixels.size() * 4 * pictureCount));
+    state.SetItemsProcessed(static_cast<std::int64_t>(pictures));
+}
+
+}  // namespace
+
+BENCHMARK(AnimationPicture)
+    ->Arg(static_cast<int>(pictures::AnimationFormat::webp))
+    ->Arg(static_cast<int>(pictures::AnimationFormat::gif))
+    ->ArgName("webp0_gif1")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace vantimor::bench
