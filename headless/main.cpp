@@ -96,10 +96,11 @@ Running out of memory is a message and exit status 1.
 Captures (--frames DIR): DIR/000001.png, 000002.png, ... (the folder is created
 if missing; files of the same names are overwritten, others are left alone).
 RGB at the mode's own resolution; the text screen at its cells' size, 720 x 400
-(80 x 25 cells of 9 x 16). One at every waitVerticalRetrace before it returns,
-one at every wait for a key (readKeyWait with an empty buffer, and the fatal
-error report's wait), and one at the end of the run. Each capture line of the
-trace carries its virtual time, seconds since the run's start:
+(80 x 25 cells of 9 x 16); with --frames-shape monitor all at the 4:3 shape (run
+--help). One at every waitVerticalRetrace before it returns, one at every wait
+for a key (readKeyWait with an empty buffer, and the fatal error report's
+wait), and one at the end of the run. Each capture line of the trace carries
+its virtual time, seconds since the run's start:
   {"capture":"000003.png","time":0.04280455440458865})";
 
 constexpr const char* runFooter = R"(
