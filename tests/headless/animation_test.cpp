@@ -145,6 +145,7 @@ TEST(Animation, AcrossModesGif) {
     // The smoothed menu and mode 1 have more colours than a GIF frame holds;
     // mode 12's last frame is exact.
     EXPECT_TRUE(m.animation.frames.back().rgb == m.expected.pictures.back());
+    // A last picture of the very end lasts a hundredth, on top of the rounding.
     EXPECT_NEAR(m.animation.seconds(), m.expected.end, 0.015);
 }
 
