@@ -67,7 +67,7 @@ xdotool key F10
 wait_for_stderr "saved the recording"
 recording=$(find "$pictures" -name 'vantimor-*.webp')
 [[ $(wc -l <<<"$recording") == 1 && -f $recording ]] || fail "no recording in $pictures: $(ls -A "$pictures")"
-[[ ! -e $recording.part ]] || fail "the recording's temporary is left"
+[[ -z $(find "$pictures" -name '*.part') ]] || fail "a temporary is left: $(ls -A "$pictures")"
 webpinfo -quiet "$recording" >/dev/null || fail "the recording is not a sound WebP"
 webpmux -info "$recording" | grep -q 'Canvas size: 640 x 480' || fail "the recording is not 640 x 480"
 webpmux -get frame 1 "$recording" -o "$work/first-frame.webp" >/dev/null 2>&1 ||

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # vantimor-headless run --animation as a user runs it: usage errors name the
-# option; a disk that fills while the animation is written ends the run with
-# exit status 1 and leaves nothing under the file's name nor its temporary.
+# option; a disk that fills while the animation is written (the file size
+# limit, or a name that leads to /dev/full) ends the run with exit status 1, a
+# message naming the file, nothing under the file's name and no temporary.
 set -euo pipefail
 headless="$VANTIMOR_BUILD_DIR/vantimor-headless"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
+temporaries() { find "$work" -name '*.part' | head -n 3; }
 printf '0.1 7\n' >"$work/seven.keys"
 
 status=0
@@ -14,20 +16,36 @@ status=0
   status=$?
 ((status == 2)) || fail "a negative height: exit status $status, not 2"
 grep -q -- '--animation-height' "$work/err" || fail "the message does not name --animation-height: $(cat "$work/err")"
-[[ ! -e $work/a.webp && ! -e $work/a.webp.part ]] || fail "a refused run wrote the animation"
+[[ ! -e $work/a.webp && -z $(temporaries) ]] || fail "a refused run wrote the animation"
 
 for extension in webp gif; do
   file="$work/run.$extension"
   "$headless" run --keys "$work/seven.keys" --until 6 --animation "$file"
   [[ $(stat -c %s "$file") -gt 65536 ]] || fail "run.$extension is too small for the test's full disk"
   rm "$file"
-  # A file size limit stands for the full disk: writes past it fail (the signal ignored).
+  # The file size limit stands for the full disk; the runner takes its signal as a write error.
   status=0
-  (ulimit -f 64; trap '' XFSZ; exec "$headless" run --keys "$work/seven.keys" --until 6 --animation "$file") \
+  (ulimit -f 64; exec "$headless" run --keys "$work/seven.keys" --until 6 --animation "$file") \
     2>"$work/err" || status=$?
   ((status == 1)) || fail "a full disk while writing run.$extension: exit status $status, not 1"
   [[ ! -e $file ]] || fail "a failed run left run.$extension"
-  [[ ! -e $file.part ]] || fail "a failed run left run.$extension.part"
-  grep -q "run.$extension" "$work/err" || fail "the message does not name the file: $(cat "$work/err")"
+  [[ -z $(temporaries) ]] || fail "a failed run left $(temporaries)"
+  grep -q "cannot write the animation $file: File too large" "$work/err" ||
+    fail "the message does not say why: $(cat "$work/err")"
+
+  if [[ -w /dev/full ]]; then
+    # Written straight to the device the name leads to; the trace beside it stays as it was.
+    ln -s /dev/full "$work/full.$extension"
+    echo "an older trace" >"$work/trace.jsonl"
+    status=0
+    "$headless" run --keys "$work/seven.keys" --until 1 --animation "$work/full.$extension" \
+      --trace "$work/trace.jsonl" 2>"$work/err" || status=$?
+    ((status == 1)) || fail "--animation to /dev/full: exit status $status, not 1"
+    grep -q "cannot write the animation $work/full.$extension: No space left on device" "$work/err" ||
+      fail "the message does not say why: $(cat "$work/err")"
+    [[ -L $work/full.$extension && $(cat "$work/trace.jsonl") == "an older trace" && -z $(temporaries) ]] ||
+      fail "after /dev/full the folder holds: $(ls "$work" | tr '\n' ' ')"
+    rm "$work/full.$extension"
+  fi
 done
 echo "the animations refuse bad options and leave no partial file"
