@@ -25,11 +25,14 @@ constexpr int height = 480;
 
 struct Shown {
     ArgbImage picture;
-    double start, end;
+    long start, end;  // milliseconds
 };
 
+// The times in milliseconds, as the WebP file has them (the GIF's hundredths
+// only rounder).
 struct Keeper final : pictures::FrameSink {
-    void addFrame(const ArgbImage& picture, double start, double end) override {
+    int stepsPerSecond() const override { return 1000; }
+    void addFrame(const ArgbImage& picture, long start, long end) override {
         shown.push_back({picture, start, end});
     }
     void finish() override {}
@@ -67,7 +70,8 @@ void AnimationPicture(benchmark::State& state) {
     const double cpuFrom = processSeconds();
     for (auto _ : state) {
         const auto sink = pictures::openAnimation(file, format, pictures::monitorSize(height));
-        for (const Shown& s : shown) sink->addFrame(s.picture, s.start, s.end);
+        const long per = 1000 / sink->stepsPerSecond();
+        for (const Shown& s : shown) sink->addFrame(s.picture, s.start / per, s.end / per);
         sink->finish();
     }
     const double cpu = processSeconds() - cpuFrom;

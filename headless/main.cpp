@@ -131,15 +131,17 @@ default), one size whatever the mode.
 Animation (--animation FILE): one animated picture of the whole run, looping
 for ever, of the pictures that differ from the one before (the captures'
 moments). Each lasts until the next change in virtual time, the first from the
-start, the last to the end of the run (1/100 s when it came at the very end);
-two pictures of the same moment make one frame, the later. Every frame is at
-the monitor's 4:3 shape, scaled as the window scales, --animation-height pixels
-high. FILE.webp: lossless animated WebP, durations in milliseconds. FILE.gif:
-GIF, durations in hundredths of a second, each rounded from the times so that
-their sum stays that of the run; 256 colours a frame, chosen when the smoothing
-made more. FILE is written as FILE.part and renamed once complete: a run that
-fails to write it (a full disk) leaves no FILE, exit status 1. Another
-extension, a folder, or a height outside 1 to 4320 is refused (exit status 2).
+start, the last to the end of the run (1/100 s when it came at the very end).
+Times count the file's whole steps passed (milliseconds for WebP, hundredths
+for GIF), so that the durations add up to the run's length; two pictures within
+one step make one frame, the later. Every frame is at the monitor's 4:3 shape,
+scaled as the window scales, --animation-height pixels high. FILE.webp:
+lossless animated WebP. FILE.gif: GIF, 256 colours a frame, chosen when the
+smoothing made more; a picture shown longer than 655.35 s goes on in frames
+that change nothing. FILE is written under a temporary name beside it and
+renamed once complete: a run that fails to write it (a full disk) leaves no
+FILE, exit status 1. Another extension, a folder, or a height outside 1 to
+4320 is refused (exit status 2).
 )";
 
 constexpr const char* replayFooterStart = R"(

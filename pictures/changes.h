@@ -9,20 +9,24 @@
 namespace vantimor::pictures {
 
 // Takes the frames of an animation, in order, each shown from `start` to
-// `end` (seconds since the animation's start; one frame's end is the next
-// one's start).
+// `end`, counted in the file's steps of time since the animation's start (one
+// frame's end is the next one's start; every frame lasts a step at least).
 class FrameSink {
 public:
     virtual ~FrameSink() = default;
-    virtual void addFrame(const ArgbImage& picture, double start, double end) = 0;
+    // The file's unit of time: 100 for hundredths, 1000 for milliseconds.
+    virtual int stepsPerSecond() const = 0;
+    virtual void addFrame(const ArgbImage& picture, long start, long end) = 0;
     // After the last frame: the file is complete. Throws OutputError.
     virtual void finish() = 0;
 };
 
 // Looks at the screen at every moment it may have changed and hands on the
 // monitor pictures that did change, each lasting until the next change. The
-// first lasts from the start (0); a change at the same moment as the one
-// before replaces it, since that one was never seen.
+// first lasts from the start (0). Times go to the sink as the whole steps
+// passed since the start (rounded down, so that each frame's rounding is
+// carried to the next and the total is the run's own): a change within the
+// step of the one before replaces it, since that one would never be seen.
 class ChangedPictures {
 public:
     ChangedPictures(int height, FrameSink& sink) : picture_(height), sink_(sink) {}
@@ -31,19 +35,21 @@ public:
     // The screen as shown at `time` (seconds since the start, never decreasing).
     void offer(const Adapter& adapter, double time);
     // The end at `time`: the last picture lasts until then, or 1/100 s when it
-    // came at that very moment. Then the sink finishes.
+    // came in that very step (so the total stays within 1/100 s of `time`).
+    // Then the sink finishes.
     void finish(double time);
     int frames() const { return frames_; }
 
     static constexpr double shortestLast = 0.01;
 
 private:
+    long stepsAt(double time) const;
+
     ScreenWatch watch_;
     MonitorPicture picture_;
     FrameSink& sink_;
     ArgbImage pending_;
-    double pendingStart_ = 0;  // when it began to be shown
-    double pendingSeen_ = 0;   // when it was offered
+    long pendingStart_ = 0;  // the step in which it began to be shown
     bool havePending_ = false;
     int frames_ = 0;
 };

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -19,8 +18,7 @@ namespace vantimor::pictures {
 namespace {
 
 constexpr int tableSize = 256;
-
-long hundredths(double seconds) { return std::lround(seconds * 100); }
+constexpr long longestDelay = 65535;  // hundredths: what the format holds
 
 // A frame's pixels as indices into its colour table.
 struct IndexedFrame {
@@ -121,15 +119,19 @@ public:
         if (gif_) EGifCloseFile(gif_, nullptr);
     }
 
-    void addFrame(const ArgbImage& picture, double start, double end) override {
+    int stepsPerSecond() const override { return 100; }
+
+    // A picture shown longer than a delay holds goes on in frames of one
+    // unchanged pixel, so that the time stays whole.
+    void addFrame(const ArgbImage& picture, long start, long end) override {
         if (picture.width != size_.width || picture.height != size_.height) fail("a picture of another size");
-        // Each delay from the rounded times, so that the rounding does not add up.
-        const long delay = std::max(1L, hundredths(end) - hundredths(start));
-        putDelay(static_cast<int>(std::min(delay, 65535L)));
-        const Rect r = changedRect(picture, previous_);
-        if (!exactColours(picture, r, frame_) && !quantizedColours(picture, r, frame_)) fail("cannot choose colours");
-        putImage(r);
-        previous_ = picture;
+        long left = std::max(1L, end - start);
+        do {
+            const long delay = std::min(left, longestDelay);
+            putDelay(static_cast<int>(delay));
+            putChange(picture);
+            left -= delay;
+        } while (left > 0);
         ++frames_;
     }
 
@@ -177,6 +179,13 @@ private:
         GifByteType extension[4];
         const std::size_t length = EGifGCBToExtension(&control, extension);
         check(EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension));
+    }
+
+    void putChange(const ArgbImage& picture) {
+        const Rect r = changedRect(picture, previous_);
+        if (!exactColours(picture, r, frame_) && !quantizedColours(picture, r, frame_)) fail("cannot choose colours");
+        putImage(r);
+        previous_ = picture;
     }
 
     void putImage(Rect r) {

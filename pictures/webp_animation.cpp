@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <deque>
 #include <future>
 #include <string>
@@ -33,8 +32,6 @@ constexpr float encoderEffort = 0;
 constexpr std::size_t runBytes = std::size_t{16} << 20;
 constexpr std::size_t longestRun = 64;
 constexpr unsigned mostRunsAtOnce = 6;
-
-int milliseconds(double seconds) { return static_cast<int>(std::llround(seconds * 1000)); }
 
 struct Run {
     std::vector<ArgbImage> pictures;
@@ -155,14 +152,13 @@ public:
         for (auto& run : inFlight_) run.wait();  // the threads use nothing of this
     }
 
-    void addFrame(const ArgbImage& picture, double start, double end) override {
+    int stepsPerSecond() const override { return 1000; }
+
+    void addFrame(const ArgbImage& picture, long start, long end) override {
         if (picture.width != size_.width || picture.height != size_.height) fail("a picture of another size");
-        const int at = std::max(milliseconds(start), last_);
-        last_ = at;
-        end_ = milliseconds(end);
         run_.pictures.push_back(picture);
-        run_.starts.push_back(at);
-        run_.end = end_;
+        run_.starts.push_back(static_cast<int>(start));
+        run_.end = static_cast<int>(end);
         if (run_.pictures.size() >= runLength_) startRun();
     }
 
@@ -230,7 +226,6 @@ private:
     std::deque<std::future<std::string>> inFlight_;  // the runs being encoded, in order
     std::vector<int> durations_;                  // of every run started
     std::vector<Done> done_;                      // the runs encoded, in order
-    int last_ = 0, end_ = 0;                      // milliseconds
 };
 
 }  // namespace

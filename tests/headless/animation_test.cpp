@@ -40,25 +40,28 @@ std::vector<std::uint32_t> pixelsOf(const testing::PngPicture& p) {
     return pixels;
 }
 
-// The frames that the captures make: a picture that differs from the one
-// before begins a frame, or replaces the frame begun at that same moment.
+// The frames that the captures make in a file of `steps` a second: a picture
+// that differs from the one before begins a frame, or replaces the frame begun
+// within that same step.
 struct ExpectedFrames {
     std::vector<std::vector<std::uint32_t>> pictures;
     double end = 0;
 };
 
-ExpectedFrames framesOf(const std::vector<Capture>& captures, const std::filesystem::path& folder) {
+long stepOf(double time, int steps) { return static_cast<long>(std::floor(time * steps + 1e-6)); }
+
+ExpectedFrames framesOf(const std::vector<Capture>& captures, const std::filesystem::path& folder, int steps) {
     ExpectedFrames expected;
     std::vector<std::uint32_t> before;
-    double changedAt = -1;
+    long changedIn = -1;
     for (const Capture& c : captures) {
         const testing::PngPicture picture = testing::readPng(folder / c.name);
         EXPECT_TRUE(picture.ok) << c.name;
         std::vector<std::uint32_t> pixels = pixelsOf(picture);
         if (pixels != before) {
-            if (c.time == changedAt) expected.pictures.back() = pixels;
+            if (stepOf(c.time, steps) == changedIn) expected.pictures.back() = pixels;
             else expected.pictures.push_back(pixels);
-            changedAt = c.time;
+            changedIn = stepOf(c.time, steps);
             before = std::move(pixels);
         }
         expected.end = c.time;
@@ -90,12 +93,19 @@ Made runWithAnimation(const std::string& keys, const std::string& until, const s
     Made made;
     made.outcome = testing::runCommandOn(runCommand, arguments, keys);
     made.animation = extension == ".gif" ? testing::readGif(file) : testing::readWebp(file);
-    made.expected = framesOf(capturesOf(made.outcome), folder.path() / "frames");
+    made.expected = framesOf(capturesOf(made.outcome), folder.path() / "frames", extension == ".gif" ? 100 : 1000);
     EXPECT_FALSE(std::filesystem::exists(file.string() + ".part"));
     return made;
 }
 
-void expectFramesAsCaptured(const Made& m, int width, int height, double step) {
+// Within 1/100 s of the run's virtual length.
+void expectLastsAsTheRun(const Made& m) {
+    EXPECT_LE(std::fabs(m.animation.seconds() - m.expected.end), 0.01 + 1e-9)
+        << m.animation.seconds() << " s for a run of " << m.expected.end << " s";
+    for (const testing::AnimationFrame& f : m.animation.frames) EXPECT_GT(f.seconds, 0);
+}
+
+void expectFramesAsCaptured(const Made& m, int width, int height) {
     ASSERT_EQ(m.outcome.status, 0) << m.outcome.errors;
     ASSERT_TRUE(m.animation.ok);
     EXPECT_EQ(m.animation.width, width);
@@ -105,14 +115,12 @@ void expectFramesAsCaptured(const Made& m, int width, int height, double step) {
     ASSERT_EQ(m.animation.frames.size(), m.expected.pictures.size());
     EXPECT_TRUE(m.animation.frames.front().rgb == m.expected.pictures.front()) << "the first frame differs";
     EXPECT_TRUE(m.animation.frames.back().rgb == m.expected.pictures.back()) << "the last frame differs";
-    // The last lasts 1/100 s when it came at the very end.
-    EXPECT_NEAR(m.animation.seconds(), m.expected.end, 0.01 + step / 2);
-    for (const testing::AnimationFrame& f : m.animation.frames) EXPECT_GT(f.seconds, 0);
+    expectLastsAsTheRun(m);
 }
 
 TEST(Animation, WebpOfMode12) {
     const Made m = runWithAnimation("0.1 7\n", "3", ".webp");
-    expectFramesAsCaptured(m, 640, 480, 0.001);
+    expectFramesAsCaptured(m, 640, 480);
     // Every frame as the captures show it, not only the ends.
     for (std::size_t i = 0; i < m.expected.pictures.size(); ++i)
         EXPECT_TRUE(m.animation.frames[i].rgb == m.expected.pictures[i]) << "frame " << i;
@@ -120,11 +128,7 @@ TEST(Animation, WebpOfMode12) {
 
 TEST(Animation, GifOfMode12) {
     const Made m = runWithAnimation("0.1 7\n", "3", ".gif");
-    expectFramesAsCaptured(m, 640, 480, 0.01);
-    // Hundredths from the rounded times: exact in sum, every delay a whole step.
-    double sum = 0;
-    for (const testing::AnimationFrame& f : m.animation.frames) sum += f.seconds;
-    EXPECT_LE(std::fabs(sum - m.expected.end), 0.01 + 1e-9);
+    expectFramesAsCaptured(m, 640, 480);
 }
 
 // Menu, mode 1 (320 x 200), back to the menu, mode 12 (640 x 480): one size throughout.
@@ -132,7 +136,7 @@ constexpr const char* acrossModes = "0.3 1\n1.0 enter\n1.6 7\n";
 
 TEST(Animation, AcrossModesWebpAt960) {
     const Made m = runWithAnimation(acrossModes, "2.5", ".webp", "960");
-    expectFramesAsCaptured(m, 1280, 960, 0.001);
+    expectFramesAsCaptured(m, 1280, 960);
 }
 
 TEST(Animation, AcrossModesGif) {
@@ -145,20 +149,47 @@ TEST(Animation, AcrossModesGif) {
     // The smoothed menu and mode 1 have more colours than a GIF frame holds;
     // mode 12's last frame is exact.
     EXPECT_TRUE(m.animation.frames.back().rgb == m.expected.pictures.back());
-    // A last picture of the very end lasts a hundredth, on top of the rounding.
-    EXPECT_NEAR(m.animation.seconds(), m.expected.end, 0.015);
+    expectLastsAsTheRun(m);
+}
+
+// Keys faster than the files' steps in the menu (x changes its aspect
+// setting): a picture replaced within a step is no frame of its own, and the
+// time stays whole.
+TEST(Animation, ChangesFasterThanAStep) {
+    const char* keys = "0.1 x\n0.1004 x\n0.1008 x\n0.1012 x\n0.1016 x\n0.2 x\n0.2004 x\n0.3 x\n";
+    for (const char* extension : {".webp", ".gif"}) {
+        const Made m = runWithAnimation(keys, "1", extension);
+        ASSERT_EQ(m.outcome.status, 0) << m.outcome.errors;
+        ASSERT_TRUE(m.animation.ok) << extension;
+        EXPECT_EQ(m.animation.frames.size(), m.expected.pictures.size()) << extension;
+        EXPECT_LT(m.expected.pictures.size(), 9u) << extension << ": the quick changes were not merged";
+        expectLastsAsTheRun(m);
+    }
+}
+
+// A picture shown longer than a GIF delay holds (655.35 s) goes on in a frame
+// of its own that changes nothing.
+TEST(Animation, GifOfALongWait) {
+    const Made m = runWithAnimation("700 7\n", "700.5", ".gif");
+    ASSERT_EQ(m.outcome.status, 0) << m.outcome.errors;
+    ASSERT_TRUE(m.animation.ok);
+    ASSERT_EQ(m.animation.frames.size(), m.expected.pictures.size() + 1);
+    EXPECT_TRUE(m.animation.frames[0].rgb == m.animation.frames[1].rgb);
+    EXPECT_DOUBLE_EQ(m.animation.frames[0].seconds, 655.35);
+    EXPECT_TRUE(m.animation.frames.back().rgb == m.expected.pictures.back());
+    expectLastsAsTheRun(m);
 }
 
 // The mode's own height: 200 lines of mode 1 stay 200, the width made 4:3.
 TEST(Animation, RawHeightOfMode1) {
     const Made m = runWithAnimation("0.1 1\n", "1.5", ".webp", "200");
-    expectFramesAsCaptured(m, 267, 200, 0.001);
+    expectFramesAsCaptured(m, 267, 200);
 }
 
 // So tall that every run of the encoder holds one picture.
 TEST(Animation, TallWebpOfOnePictureARun) {
     const Made m = runWithAnimation("0.1 3\n", "0.5", ".webp", "2400");
-    expectFramesAsCaptured(m, 3200, 2400, 0.001);
+    expectFramesAsCaptured(m, 3200, 2400);
 }
 
 TEST(Animation, FramesAtMonitorShapeKeepOneSize) {

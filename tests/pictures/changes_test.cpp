@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "pictures/changes.h"
@@ -11,17 +12,20 @@ namespace {
 
 struct Shown {
     std::uint32_t corner;  // the top left pixel
-    double start, end;
+    long start, end;
     friend bool operator==(const Shown&, const Shown&) = default;
 };
 
 struct Recorder final : FrameSink {
-    void addFrame(const ArgbImage& picture, double start, double end) override {
+    explicit Recorder(int steps = 100) : steps(steps) {}
+    int stepsPerSecond() const override { return steps; }
+    void addFrame(const ArgbImage& picture, long start, long end) override {
         EXPECT_EQ(picture.width, 320);
         EXPECT_EQ(picture.height, 240);
         shown.push_back({picture.pixels.front() & 0xFFFFFFu, start, end});
     }
     void finish() override { ++finished; }
+    int steps;
     std::vector<Shown> shown;
     int finished = 0;
 };
@@ -46,7 +50,7 @@ TEST(ChangedPictures, EachLastsUntilTheNextChange) {
     s.paint(2);
     changes.offer(s.pc.adapter(), 1.25);
     changes.finish(2.0);
-    EXPECT_EQ(sink.shown, (std::vector<Shown>{{black, 0, 1.0}, {cyan, 1.0, 1.25}, {magenta, 1.25, 2.0}}));
+    EXPECT_EQ(sink.shown, (std::vector<Shown>{{black, 0, 100}, {cyan, 100, 125}, {magenta, 125, 200}}));
     EXPECT_EQ(changes.frames(), 3);
     EXPECT_EQ(sink.finished, 1);
 }
@@ -63,10 +67,48 @@ TEST(ChangedPictures, TheLaterOfOneMomentStands) {
     s.paint(3);
     changes.offer(s.pc.adapter(), 3);
     changes.finish(3);  // came at the very end: the shortest duration
-    const std::vector<Shown> expected = {
-        {black, 0, 1}, {magenta, 1, 3}, {0xffffff, 3, 3 + ChangedPictures::shortestLast}};
-    EXPECT_EQ(sink.shown, expected);
+    EXPECT_EQ(sink.shown, (std::vector<Shown>{{black, 0, 100}, {magenta, 100, 300}, {0xffffff, 300, 301}}));
     EXPECT_EQ(changes.frames(), 3);
+}
+
+// Times in whole steps passed, rounded down: a change within the step of the
+// one before replaces it, and the last, when it came in the end's own step,
+// lasts 1/100 s, so that the total stays within 1/100 s of the end.
+TEST(ChangedPictures, ChangesWithinAStep) {
+    struct Offer {
+        int colour;
+        double time;
+    };
+    struct Case {
+        int steps;
+        std::vector<Offer> offers;
+        double end;
+        std::vector<Shown> expected;
+    };
+    constexpr std::uint32_t white = 0xffffff;
+    const std::vector<Offer> quick = {{0, 0}, {1, 1.004}, {2, 1.009}, {3, 1.013}};
+    const Case cases[] = {
+        {100, quick, 1.0195, {{black, 0, 100}, {magenta, 100, 101}, {white, 101, 102}}},
+        {1000, quick, 1.0195, {{black, 0, 1004}, {cyan, 1004, 1009}, {magenta, 1009, 1013}, {white, 1013, 1019}}},
+        {100, {{0, 0}, {1, 2.004}}, 2.009, {{black, 0, 200}, {cyan, 200, 201}}},
+        {1000, {{0, 0}, {1, 2.004}}, 2.0049, {{black, 0, 2004}, {cyan, 2004, 2014}}},
+        // A whole number of steps give or take a floating-point error is that number.
+        {100, {{0, 0}, {1, 0.1 * 7}, {2, 0.3 * 3}}, 0.1 * 3 * 4, {{black, 0, 70}, {cyan, 70, 90}, {magenta, 90, 120}}},
+    };
+    for (const Case& c : cases) {
+        Screen s;
+        Recorder sink(c.steps);
+        ChangedPictures changes(240, sink);
+        for (const Offer& o : c.offers) {
+            s.paint(o.colour);
+            changes.offer(s.pc.adapter(), o.time);
+        }
+        changes.finish(c.end);
+        EXPECT_EQ(sink.shown, c.expected) << c.steps << " steps a second, the end at " << c.end;
+        ASSERT_FALSE(sink.shown.empty());
+        const double total = static_cast<double>(sink.shown.back().end) / c.steps;
+        EXPECT_LE(std::fabs(total - c.end), 0.01 + 1e-9) << c.end;
+    }
 }
 
 TEST(ChangedPictures, NothingOffered) {
