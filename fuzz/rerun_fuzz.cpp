@@ -21,7 +21,7 @@ struct Rerun {
 Rerun rerunOf(const std::string& text) {
     std::istringstream in(text);
     std::ostringstream out, err;
-    const RerunArguments arguments{"-", "-", ""};  // from standard input, to standard output
+    const RerunArguments arguments{"-", "-", "", {}};  // from standard input, to standard output
     const int status = rerunCommand(arguments, {in, out, err});
     return {status, out.str(), err.str()};
 }

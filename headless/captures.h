@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "pictures/changes.h"
 #include "pictures/monitor_picture.h"
 #include "platform/adapter.h"
 #include "platform/render.h"
@@ -41,5 +42,19 @@ private:
 };
 
 std::string captureName(int number);  // "000001.png"
+
+// Where the pictures of a run go; either may be null.
+struct Captures {
+    Captures() = default;
+    // Not explicit: a folder of captures alone (or none) stands for the whole.
+    Captures(FrameWriter* f, pictures::ChangedPictures* a = nullptr) : frames(f), animation(a) {}
+    // The screen at `time`, seconds since the run's start.
+    void take(const Adapter& adapter, double time) const {
+        if (frames) frames->capture(adapter, time);
+        if (animation) animation->offer(adapter, time);
+    }
+    FrameWriter* frames = nullptr;
+    pictures::ChangedPictures* animation = nullptr;
+};
 
 }  // namespace vantimor::headless

@@ -184,7 +184,7 @@ int heightOption(const std::string& text) {
     const int value = digits ? std::stoi(text) : 0;
     if (value < 1 || value > pictures::largestHeight)
         throw UsageError{"--animation-height must be a whole number of pixels from 1 to " +
-                         std::to_string(pictures::largestHeight) + ", not '" + text + "'"};
+                         std::to_string(pictures::largestHeight) + ", not '" + excerpt(text) + "'"};
     return value;
 }
 
@@ -192,14 +192,14 @@ int heightOption(const std::string& text) {
 std::optional<int> framesHeight(const PictureArguments& pictures) {
     if (pictures.framesShape == "raw") return std::nullopt;
     if (pictures.framesShape != "monitor")
-        throw UsageError{"--frames-shape must be raw or monitor, not '" + pictures.framesShape + "'"};
+        throw UsageError{"--frames-shape must be raw or monitor, not '" + excerpt(pictures.framesShape) + "'"};
     return heightOption(pictures.animationHeight);
 }
 
 pictures::AnimationFormat animationFormat(const std::string& file) {
     const std::optional<pictures::AnimationFormat> format = pictures::animationFormat(file);
     if (!format)
-        throw UsageError{"--animation must name a .webp or .gif file, not '" + file + "'"};
+        throw UsageError{"--animation must name a .webp or .gif file, not '" + excerpt(file) + "'"};
     std::error_code error;
     if (std::filesystem::is_directory(file, error))
         throw UsageError{"--animation must name a file, and " + file + " is a folder"};
@@ -231,11 +231,10 @@ void openAnimation(Outputs& outputs, const PictureArguments& pictures) {
 
 void openOutputs(Outputs& outputs, const std::string& trace, const std::string& frames,
                  std::ostream& out, const PictureArguments& pictures = {}) {
+    // A bad height is refused even where nothing would use it.
+    heightOption(pictures.animationHeight);
     const std::optional<int> monitorHeight = framesHeight(pictures);
-    if (!pictures.animation.empty()) {
-        animationFormat(pictures.animation);
-        heightOption(pictures.animationHeight);
-    }
+    if (!pictures.animation.empty()) animationFormat(pictures.animation);
     outputs.traceName = trace == "-" ? "standard output" : trace;
     if (trace == "-") {
         outputs.trace = &out;
@@ -411,7 +410,10 @@ std::optional<double> nextRetraceTime(TraceSource& source) {
 int rerunCommand(const RerunArguments& arguments, Streams streams) {
     return runGuarded(streams.err, [&] {
         const std::string& path = arguments.file;
-        refuseClashes({{"TRACE", path}, {"--trace", arguments.trace}, {"--frames", arguments.frames, true}});
+        refuseClashes({{"TRACE", path},
+                       {"--trace", arguments.trace},
+                       {"--frames", arguments.frames, true},
+                       {"--animation", arguments.pictures.animation}});
         // Read as the run goes: only its first entry before, so that a file
         // that is no trace at all is refused before anything runs.
         const std::unique_ptr<std::ifstream> file = path == "-" ? nullptr : openInput(path, "trace " + path);
@@ -420,8 +422,8 @@ int rerunCommand(const RerunArguments& arguments, Streams streams) {
         try {
             if (source.peek().end()) throw UsageError{"the trace " + fileName(path) + " is empty"};
             Outputs outputs;
-            openOutputs(outputs, arguments.trace, arguments.frames, streams.out);
-            RerunHost host(outputs.frames ? &*outputs.frames : nullptr, streams.err);
+            openOutputs(outputs, arguments.trace, arguments.frames, streams.out, arguments.pictures);
+            RerunHost host(capturesOf(outputs), streams.err);
             EmulatedPc pc(host);
             TraceCheck check(pc, host, source);
             const Below below{&check, &check, [&] { return nextRetraceTime(source); }};

@@ -42,6 +42,7 @@ struct RerunArguments {
     std::string file;  // the trace, "-" standard input
     std::string trace;
     std::string frames;
+    PictureArguments pictures;
 };
 
 int runCommand(const RunArguments& arguments, Streams streams);

@@ -179,7 +179,9 @@ Virtual time moves one refresh period a waitVerticalRetrace, or to the
 retrace's "time" where TRACE has one (seconds since the session's start, as
 vantimor --trace writes it); --trace keeps those times. Captures (--frames) as
 with run: at every waitVerticalRetrace, at every readKeyWait (the screen while
-the program asked for the key), at the fatal error report's wait, at the end.
+the program asked for the key), at the fatal error report's wait, at the end;
+each at that virtual time, and so is the animation (--animation, as with run):
+a window's session plays as it was shown.
 
 Exit status: the program's (0, or 1 after the fatal error report or the
 fill-leak guard's stop) when every line matched; 1 at the first difference,
@@ -208,7 +210,7 @@ void addOutputOptions(CLI::App& command, std::string& trace, std::string& frames
         ->type_name("DIR");
 }
 
-// The pictures' shape and the animation (run).
+// The pictures' shape and the animation (run and rerun).
 void addPictureOptions(CLI::App& command, vantimor::headless::PictureArguments& pictures) {
     command.add_option("--frames-shape", pictures.framesShape,
                        "raw: captures at the mode's resolution (default); monitor: at the monitor's 4:3 "
@@ -273,6 +275,7 @@ int main(int argc, char** argv) {
         ->check(nonEmptyName())
         ->type_name("");
     addOutputOptions(*rerunApp, rerun.trace, rerun.frames);
+    addPictureOptions(*rerunApp, rerun.pictures);
     rerunApp->footer(rerunFooter);
 
     try {

@@ -124,7 +124,7 @@ void TraceSource::readEntry() {
     next_ = std::move(entry);
 }
 
-RerunHost::RerunHost(FrameWriter* frames, std::ostream& errors) : frames_(frames), errors_(errors) {
+RerunHost::RerunHost(Captures captures, std::ostream& errors) : captures_(captures), errors_(errors) {
     redirected = false;  // the fatal error report's wait for a key finds the input ended, as in `run`
 }
 
@@ -147,7 +147,7 @@ bool RerunHost::awaitKey(EmulatedPc& pc) {
 void RerunHost::writeError(std::string_view line) { errors_ << line << '\n'; }
 
 void RerunHost::capture(const EmulatedPc& pc) {
-    if (frames_) frames_->capture(pc.adapter(), time);
+    captures_.take(pc.adapter(), time);
 }
 
 TraceCheck::TraceCheck(EmulatedPc& pc, RerunHost& host, TraceSource& source)

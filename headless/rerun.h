@@ -9,13 +9,12 @@
 #include <string>
 #include <tuple>
 
+#include "headless/captures.h"
 #include "platform/null_host.h"
 #include "trace/reader.h"
 #include "trace/recorder.h"
 
 namespace vantimor::headless {
-
-class FrameWriter;
 
 // The first difference between the trace and the run: exit status 1.
 struct RerunDifference {
@@ -48,12 +47,13 @@ private:
     double lastTime_ = 0;
 };
 
-// The host of a rerun: no keys (the trace answers them), captures as in `run`,
-// and a virtual clock that moves one refresh period a retrace, or to the
-// retrace's recorded time where the trace has one.
+// The host of a rerun: no keys (the trace answers them), captures and the
+// animation as in `run`, and a virtual clock from 0 that moves one refresh
+// period a retrace, or to the retrace's recorded time where the trace has one
+// (seconds since the session's start): the captures' time.
 class RerunHost final : public NullHost {
 public:
-    RerunHost(FrameWriter* frames, std::ostream& errors);
+    RerunHost(Captures captures, std::ostream& errors);
 
     std::optional<double> nextRetraceTime;  // taken by the next retrace
     void awaitRetrace(EmulatedPc& pc) override;
@@ -62,7 +62,7 @@ public:
     void capture(const EmulatedPc& pc);
 
 private:
-    FrameWriter* frames_;
+    Captures captures_;
     std::ostream& errors_;
 };
 

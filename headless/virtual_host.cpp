@@ -1,7 +1,5 @@
 #include "headless/virtual_host.h"
 
-#include "headless/captures.h"
-
 namespace vantimor::headless {
 
 VirtualHost::VirtualHost(VirtualTime times, const std::vector<ScriptedKey>& keys, Captures captures,
@@ -12,10 +10,7 @@ VirtualHost::VirtualHost(VirtualTime times, const std::vector<ScriptedKey>& keys
     for (const ScriptedKey& k : keys) typeAt(times.start + k.time, k.key);
 }
 
-void VirtualHost::capture(const EmulatedPc& pc) {
-    if (captures_.frames) captures_.frames->capture(pc.adapter(), elapsed());
-    if (captures_.animation) captures_.animation->offer(pc.adapter(), elapsed());
-}
+void VirtualHost::capture(const EmulatedPc& pc) { captures_.take(pc.adapter(), elapsed()); }
 
 // A retrace's capture shows the picture that the program finished before it
 // waited: the program cannot draw while it waits.

@@ -6,22 +6,11 @@
 #include <ostream>
 #include <vector>
 
+#include "headless/captures.h"
 #include "headless/key_script.h"
-#include "pictures/changes.h"
 #include "platform/null_host.h"
 
 namespace vantimor::headless {
-
-class FrameWriter;
-
-// Where the pictures of a run go; either may be null.
-struct Captures {
-    Captures() = default;
-    // Not explicit: a folder of captures alone (or none) stands for the whole.
-    Captures(FrameWriter* f, pictures::ChangedPictures* a = nullptr) : frames(f), animation(a) {}
-    FrameWriter* frames = nullptr;
-    pictures::ChangedPictures* animation = nullptr;
-};
 
 struct VirtualTime {
     double start = 0;  // seconds since midnight

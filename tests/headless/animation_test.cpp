@@ -2,9 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -76,26 +78,33 @@ struct Made {
     std::string errors;
 };
 
-// One run that writes the animation and, beside it, the captures at the
-// monitor's shape and the trace that times them.
-Made runWithAnimation(const std::string& keys, const std::string& until, const std::string& extension,
-                      const std::string& height = "480") {
+// One run (or rerun) that writes the animation and, beside it, the captures at
+// the monitor's shape and the trace that times them.
+template <class Arguments>
+Made madeBy(int (*command)(const Arguments&, Streams), Arguments arguments, const std::string& input,
+            const std::string& extension, const std::string& height = "480") {
     testing::TemporaryFolder folder;
-    RunArguments arguments;
-    arguments.keys = "-";
     arguments.trace = "-";
-    arguments.until = until;
     arguments.frames = (folder.path() / "frames").string();
     arguments.pictures.framesShape = "monitor";
     arguments.pictures.animationHeight = height;
     const std::filesystem::path file = folder.path() / ("run" + extension);
     arguments.pictures.animation = file.string();
     Made made;
-    made.outcome = testing::runCommandOn(runCommand, arguments, keys);
+    made.outcome = testing::runCommandOn(command, arguments, input);
     made.animation = extension == ".gif" ? testing::readGif(file) : testing::readWebp(file);
     made.expected = framesOf(capturesOf(made.outcome), folder.path() / "frames", extension == ".gif" ? 100 : 1000);
-    EXPECT_FALSE(std::filesystem::exists(file.string() + ".part"));
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        EXPECT_NE(entry.path().extension(), ".part") << entry.path() << " is left";
     return made;
+}
+
+Made runWithAnimation(const std::string& keys, const std::string& until, const std::string& extension,
+                      const std::string& height = "480") {
+    RunArguments arguments;
+    arguments.keys = "-";
+    arguments.until = until;
+    return madeBy(runCommand, arguments, keys, extension, height);
 }
 
 // Within 1/100 s of the run's virtual length.
@@ -192,6 +201,71 @@ TEST(Animation, TallWebpOfOnePictureARun) {
     expectFramesAsCaptured(m, 3200, 2400);
 }
 
+// A rerun of a window's session: the captures at the host's times that the
+// trace recorded, and the animation timed by them.
+TEST(Animation, RerunOfAWindowSession) {
+    const std::string session = std::string(VANTIMOR_SOURCE_DIR) + "/tests/data/session_window.jsonl";
+    std::vector<double> recorded;  // the retraces' host times
+    std::ifstream in(session);
+    for (std::string line; std::getline(in, line);) {
+        const nlohmann::json j = nlohmann::json::parse(line);
+        if (j.value("op", "") == "waitVerticalRetrace" && j.contains("time")) recorded.push_back(j["time"]);
+    }
+    ASSERT_GT(recorded.size(), 10u);
+    for (const char* extension : {".webp", ".gif"}) {
+        RerunArguments arguments;
+        arguments.file = session;
+        const Made m = madeBy(rerunCommand, arguments, "", extension);
+        expectFramesAsCaptured(m, 640, 480);
+        // Each timed retrace's capture follows its line, at its time.
+        std::vector<double> captured;
+        const std::vector<std::string> lines = m.outcome.lines();
+        for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+            const nlohmann::json call = nlohmann::json::parse(lines[i]);
+            if (call.value("op", "") != "waitVerticalRetrace" || !call.contains("time")) continue;
+            const nlohmann::json capture = nlohmann::json::parse(lines[i + 1]);
+            ASSERT_TRUE(capture.contains("capture")) << lines[i + 1];
+            captured.push_back(capture["time"]);
+        }
+        EXPECT_EQ(captured, recorded) << extension;
+    }
+}
+
+TEST(Animation, RerunRefusesAsRunDoes) {
+    testing::TemporaryFolder folder;
+    const std::string session = std::string(VANTIMOR_SOURCE_DIR) + "/tests/data/session_window.jsonl";
+    // The trace under a name that an animation could have.
+    const std::filesystem::path trace = folder.path() / "session.webp";
+    std::filesystem::copy_file(session, trace);
+    const std::string webp = (folder.path() / "run.webp").string();
+    struct Case {
+        std::string animation, height;
+        const char* named;
+    };
+    const Case cases[] = {
+        {(folder.path() / "run.png").string(), "480", "--animation"},
+        {webp, "0", "--animation-height"},
+        {webp, "4321", "--animation-height"},
+        {trace.string(), "480", "--animation"},
+    };
+    for (const Case& c : cases) {
+        RerunArguments arguments;
+        arguments.file = trace.string();
+        arguments.pictures.animation = c.animation;
+        arguments.pictures.animationHeight = c.height;
+        const Outcome o = testing::runCommandOn(rerunCommand, arguments, "");
+        EXPECT_EQ(o.status, 2) << c.animation << " " << c.height;
+        EXPECT_NE(o.errors.find(c.named), std::string::npos) << o.errors;
+        int files = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path())) ++files;
+        EXPECT_EQ(files, 1) << c.animation << ": something was written";
+    }
+    std::ifstream original(session), copy(trace);
+    EXPECT_TRUE(std::equal(std::istreambuf_iterator<char>(original), std::istreambuf_iterator<char>(),
+                           std::istreambuf_iterator<char>(copy), std::istreambuf_iterator<char>()))
+        << "the trace was written over";
+}
+
 TEST(Animation, FramesAtMonitorShapeKeepOneSize) {
     testing::TemporaryFolder folder;
     RunArguments arguments;
@@ -243,6 +317,17 @@ TEST(Animation, BadOptionsRefusedBeforeAnything) {
         EXPECT_NE(o.errors.find(c.named), std::string::npos) << what << ": " << o.errors;
         EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << what << ": something was written";
     }
+}
+
+// A height that nothing would use is a mistake all the same.
+TEST(Animation, BadHeightWithoutAnimation) {
+    RunArguments arguments;
+    arguments.trace = "-";
+    arguments.pictures.animationHeight = "0";
+    const Outcome o = testing::runCommandOn(runCommand, arguments, "");
+    EXPECT_EQ(o.status, 2);
+    EXPECT_NE(o.errors.find("--animation-height"), std::string::npos) << o.errors;
+    EXPECT_EQ(o.out, "") << "it ran";
 }
 
 TEST(Animation, FolderAsTheFile) {
