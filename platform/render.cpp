@@ -39,6 +39,13 @@ struct ArgbFormat {
     static void resize(ArgbImage& image, std::size_t count) { image.pixels.resize(count); }
 };
 
+struct RgbaFormat {
+    static constexpr std::size_t bytes = 4;
+    static std::uint64_t pixel(std::uint32_t rgb) { return 0xFF000000u | RgbFormat::pixel(rgb); }
+    static std::uint8_t* data(RgbaImage& image) { return reinterpret_cast<std::uint8_t*>(image.pixels.data()); }
+    static void resize(RgbaImage& image, std::size_t count) { image.pixels.resize(count); }
+};
+
 template <class Format>
 void put(std::uint8_t* at, std::uint32_t rgb) {
     const std::uint64_t p = Format::pixel(rgb);
@@ -122,6 +129,7 @@ std::span<const std::uint8_t> shownMemory(const Adapter& a) {
 
 void renderScreen(const Adapter& a, RgbImage& out) { render<RgbFormat>(a, out); }
 void renderScreen(const Adapter& a, ArgbImage& out) { render<ArgbFormat>(a, out); }
+void renderScreen(const Adapter& a, RgbaImage& out) { render<RgbaFormat>(a, out); }
 
 bool ScreenWatch::changed(const Adapter& a) {
     const Colours colours = shownColours(a);

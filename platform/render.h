@@ -23,9 +23,17 @@ struct ArgbImage {
     std::vector<std::uint32_t> pixels;
 };
 
+// 32-bit pixels whose bytes are R G B A (0xFFBBGGRR), row after row: the web
+// page's canvas takes them as they are.
+struct RgbaImage {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
 // At the mode's own resolution; the text screen at its cells' size (720 x 400).
 void renderScreen(const Adapter& a, RgbImage& out);
 void renderScreen(const Adapter& a, ArgbImage& out);
+void renderScreen(const Adapter& a, RgbaImage& out);
 
 // Whether the screen differs from the one last looked at. It compares the
 // video memory that the monitor shows (the visible page's bytes, or the text
