@@ -48,17 +48,17 @@ std::string tileHex(const Text& tile) {
     return out;
 }
 
-TraceRecorder::TraceRecorder(Display& display, Console& console, std::ostream& out, std::string name)
+TraceRecorder::TraceRecorder(Display& display, Console& console, TraceOutput& out, std::string name)
     : Relay(display, console), out_(out), name_(std::move(name)) {}
 
 void TraceRecorder::writeLine(const TraceJson& line) {
     errno = 0;
-    out_ << line.dump() << '\n';
+    out_.writeLine(line.dump());
     throwIfFailed();
 }
 
 void TraceRecorder::throwIfFailed() const {
-    if (!out_) throw OutputError{"cannot write the trace" + (name_.empty() ? "" : " " + name_) + systemReason()};
+    if (out_.failed()) throw OutputError{"cannot write the trace" + (name_.empty() ? "" : " " + name_) + systemReason()};
 }
 
 void TraceRecorder::writeCall(Call call, const TraceJson& args, TraceJson result, std::optional<double> time) {
