@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace vantimor {
 
@@ -41,6 +42,33 @@ std::uint32_t blendPixels(std::uint32_t a, std::uint32_t b, int weight) {
     const std::uint32_t even = (((a & 0x00FF00FFu) * v + (b & 0x00FF00FFu) * w) >> 8) & 0x00FF00FFu;
     const std::uint32_t odd = (((a >> 8) & 0x00FF00FFu) * v + ((b >> 8) & 0x00FF00FFu) * w) & 0xFF00FF00u;
     return even | odd;
+}
+
+namespace {
+
+// The first output pixel and the count of those whose taps touch source
+// pixels first..last; taps run in order, so they are one run.
+std::pair<int, int> tapsReaching(const std::vector<AxisTap>& taps, int first, int last) {
+    int from = -1, to = -1;
+    for (int i = 0; i < static_cast<int>(taps.size()); ++i) {
+        const AxisTap& tap = taps[static_cast<std::size_t>(i)];
+        if (tap.far < first || tap.near > last) continue;
+        if (from < 0) from = i;
+        to = i;
+    }
+    return from < 0 ? std::pair{0, 0} : std::pair{from, to - from + 1};
+}
+
+}  // namespace
+
+Rect scaledReach(Size source, const SharpScale& scale, Rect area) {
+    if (area.width <= 0 || area.height <= 0) return {};
+    const auto [x, width] = tapsReaching(axisTaps(source.width, scale.factorX, scale.target.width), area.x,
+                                         area.x + area.width - 1);
+    const auto [y, height] = tapsReaching(axisTaps(source.height, scale.factorY, scale.target.height), area.y,
+                                          area.y + area.height - 1);
+    if (width == 0 || height == 0) return {};
+    return {x, y, width, height};
 }
 
 void Resampler::prepare(ImageView source, const SharpScale& scale) {

@@ -24,6 +24,11 @@ std::vector<AxisTap> axisTaps(int source, int factor, int target);
 
 std::uint32_t blendPixels(std::uint32_t a, std::uint32_t b, int weight);
 
+// The part of a scaled picture (relative to scale.target's corner) that the
+// source pixels in `area` reach: where they change, only that part does.
+// Empty for an empty area.
+Rect scaledReach(Size source, const SharpScale& scale, Rect area);
+
 struct ImageView {
     const std::uint32_t* pixels = nullptr;
     int width = 0, height = 0;

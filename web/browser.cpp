@@ -23,9 +23,10 @@ EM_JS(int, vantimor_take_request, (), { return Module.page.takeRequest(); });
 EM_JS(int, vantimor_monitor_width, (), { return Module.page.monitorArea().width; });
 EM_JS(int, vantimor_monitor_height, (), { return Module.page.monitorArea().height; });
 
-EM_JS(void, vantimor_present, (const std::uint32_t* rgba, int x, int y, int width, int height, int areaWidth,
-                               int areaHeight), {
-    Module.page.present(HEAPU8.buffer, rgba, x, y, width, height, areaWidth, areaHeight);
+EM_JS(void, vantimor_present, (const std::uint32_t* rgba, const int* rects), {
+    const r = HEAP32.subarray(rects >> 2, (rects >> 2) + 10);
+    Module.page.present(HEAPU8.buffer, rgba, { x: r[0], y: r[1], width: r[2], height: r[3] },
+                        { x: r[4], y: r[5], width: r[6], height: r[7] }, { width: r[8], height: r[9] });
 });
 
 EM_JS(void, vantimor_offer_screenshot, (const std::uint32_t* rgba, int width, int height), {
@@ -77,8 +78,10 @@ Request takeRequest() {
 
 Size monitorArea() { return {vantimor_monitor_width(), vantimor_monitor_height()}; }
 
-void present(const std::uint32_t* rgba, Rect at, Size area) {
-    vantimor_present(rgba, at.x, at.y, at.width, at.height, area.width, area.height);
+void present(const std::uint32_t* rgba, Rect at, Rect changed, Size area) {
+    const int rects[] = {at.x,          at.y,           at.width,   at.height,   changed.x,
+                         changed.y,     changed.width,  changed.height, area.width, area.height};
+    vantimor_present(rgba, rects);
 }
 
 void offerScreenshot(const std::uint32_t* rgba, int width, int height) {

@@ -43,12 +43,13 @@ function wake() {
   resume();
 }
 
-function present(buffer, at, x, y, width, height, areaWidth, areaHeight) {
-  if (canvas.width !== areaWidth || canvas.height !== areaHeight) {
-    canvas.width = areaWidth;  // and black, an opaque canvas's start
-    canvas.height = areaHeight;
+function present(buffer, address, at, changed, area) {
+  if (canvas.width !== area.width || canvas.height !== area.height) {
+    canvas.width = area.width;  // and black, an opaque canvas's start
+    canvas.height = area.height;
   }
-  context.putImageData(new ImageData(new Uint8ClampedArray(buffer, at, width * height * 4), width, height), x, y);
+  const picture = new ImageData(new Uint8ClampedArray(buffer, address, at.width * at.height * 4), at.width, at.height);
+  context.putImageData(picture, at.x, at.y, changed.x, changed.y, changed.width, changed.height);
   ++state.presents;
 }
 

@@ -40,10 +40,11 @@ private:
 
     RetraceSchedule schedule_;
     ScreenWatch watch_;    // what the canvas holds
-    RgbaImage picture_;    // at the mode's resolution
+    RgbaImage picture_;    // the screen at the mode's resolution
+    RgbaImage shown_;      // the one before, to see what changed
     Size area_;            // the canvas's size when last shown
     Resampler resampler_;
-    std::vector<std::uint32_t> shown_;  // the picture as the canvas shows it
+    std::vector<std::uint32_t> scaled_;  // the picture as the canvas shows it
     struct TraceText final : trace::TraceOutput {
         void writeLine(std::string_view line) override { (text += line) += '\n'; }
         void flush() override {}

@@ -205,11 +205,18 @@ async function until(check, what) {
   }
 }
 
-// The canvas's size in device pixels.
-const canvasArea = (page) => page.evaluate(() => {
-  const canvas = document.getElementById("screen");
-  return { width: canvas.width, height: canvas.height };
-});
+// The canvas's size in device pixels, once it has followed its box's.
+async function canvasArea(page) {
+  await page.waitForFunction(() => {
+    const canvas = document.getElementById("screen");
+    const box = canvas.getBoundingClientRect();
+    return canvas.width === Math.round(box.width * devicePixelRatio) && canvas.height === Math.round(box.height * devicePixelRatio);
+  });
+  return page.evaluate(() => {
+    const canvas = document.getElementById("screen");
+    return { width: canvas.width, height: canvas.height };
+  });
+}
 
 // Waits until the canvas holds `expected` (a resize is shown at the host's
 // next turn); returns what it holds.
@@ -343,6 +350,8 @@ async function playHeldStep(page, session, step, errors, { press } = {}) {
     const closest = Math.min(...candidates.map((p) => pixelsDiffering(shown, p)));
     assert.fail(`matches none of ${candidates.length} headless pictures (the closest differs in ${closest} pixels)`);
   }
+  // The canvas, changed only where the picture did, shows it as the hosts scale it.
+  await waitForCanvas(page, sharpScaled(shown, await canvasArea(page)));
   if (!step.menu) {
     // The clock stands still, so the picture does too: nothing new to present.
     const { presents } = await pageState(page);
