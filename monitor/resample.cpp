@@ -93,13 +93,22 @@ const std::uint32_t* Resampler::scaledRow(ImageView source, int row, int slot) {
 }
 
 void Resampler::scale(ImageView source, const SharpScale& scale, PixelTarget destination) {
+    scaleRows(source, scale, destination, 0, scale.target.height);
+}
+
+void Resampler::scaleRows(ImageView source, const SharpScale& scale, PixelTarget destination, int firstRow,
+                          int rowCount) {
     if (source.width <= 0 || source.height <= 0 || scale.target.width <= 0 || scale.target.height <= 0)
         return;
     prepare(source, scale);
+    // The rows asked for that the target has.
+    const int endRow = std::clamp(firstRow + std::max(rowCount, 0), 0, scale.target.height);
+    firstRow = std::clamp(firstRow, 0, endRow);
     cachedRow_[0] = cachedRow_[1] = -1;  // a new picture
     const std::size_t width = columns_.size();
-    std::uint32_t* line = destination.pixels + scale.target.y * destination.pitch + scale.target.x;
-    for (const AxisTap& tap : rows_) {
+    std::uint32_t* line = destination.pixels + (scale.target.y + firstRow) * destination.pitch + scale.target.x;
+    for (int row = firstRow; row < endRow; ++row) {
+        const AxisTap& tap = rows_[static_cast<std::size_t>(row)];
         // Rows come in order, so a row's near source is the last one's near or far.
         const int nearSlot = cachedRow_[1] == tap.near ? 1 : 0;
         const std::uint32_t* near = scaledRow(source, tap.near, nearSlot);

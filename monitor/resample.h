@@ -46,6 +46,8 @@ class Resampler {
 public:
     // Writes the scaled image into the destination's rectangle scale.target.
     void scale(ImageView source, const SharpScale& scale, PixelTarget destination);
+    // Only the rows firstRow to firstRow + rowCount - 1 of scale.target.
+    void scaleRows(ImageView source, const SharpScale& scale, PixelTarget destination, int firstRow, int rowCount);
 
 private:
     void prepare(ImageView source, const SharpScale& scale);

@@ -74,7 +74,8 @@ void WebHost::presentScreen(const EmulatedPc& pc) {
     if (changed.width == 0) return;  // other bytes, the same pixels
     scale.target.x = scale.target.y = 0;
     scaled_.resize(static_cast<std::size_t>(at.width) * at.height);
-    resampler_.scale({picture_.pixels.data(), picture_.width, picture_.height}, scale, {scaled_.data(), at.width});
+    resampler_.scaleRows({picture_.pixels.data(), picture_.width, picture_.height}, scale, {scaled_.data(), at.width},
+                         changed.y, changed.height);
     browser::present(scaled_.data(), at, changed, area);
 }
 

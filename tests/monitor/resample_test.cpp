@@ -194,3 +194,38 @@ TEST(ScaledReach, HoldsEveryChangedPixelAndNoMore) {
 
 }  // namespace
 }  // namespace vantimor
+
+namespace vantimor {
+namespace {
+
+// A band of rows is those rows of the whole picture, and nothing else is written.
+TEST(Resampler, BandOfRows) {
+    const int w = 16, h = 10;
+    std::vector<std::uint32_t> src(w * h);
+    for (std::size_t i = 0; i < src.size(); ++i) src[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8);
+    const Size window{50, 37};
+    const SharpScale s = sharpScale({w, h}, window);
+    std::vector<std::uint32_t> whole(static_cast<std::size_t>(window.width) * window.height);
+    Resampler resampler;
+    resampler.scale({src.data(), w, h}, s, {whole.data(), window.width});
+    struct Band {
+        int first, count, wantFirst, wantEnd;
+    };
+    for (const Band band : {Band{0, 1, 0, 1}, Band{5, 7, 5, 12}, Band{s.target.height - 3, 10, s.target.height - 3, s.target.height},
+                            Band{-4, 6, 0, 2}, Band{3, 0, 3, 3}}) {
+        SCOPED_TRACE(testing::Message() << "rows " << band.first << " +" << band.count);
+        std::vector<std::uint32_t> out(whole.size(), 0x11111111u);
+        resampler.scaleRows({src.data(), w, h}, s, {out.data(), window.width}, band.first, band.count);
+        for (int y = 0; y < window.height; ++y) {
+            const bool inBand = y - s.target.y >= band.wantFirst && y - s.target.y < band.wantEnd;
+            for (int x = 0; x < window.width; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y) * window.width + x;
+                const bool inside = inBand && x >= s.target.x && x < s.target.x + s.target.width;
+                ASSERT_EQ(out[i], inside ? whole[i] : 0x11111111u) << x << "," << y;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vantimor
