@@ -33,9 +33,13 @@ EM_JS(void, vantimor_offer_screenshot, (const std::uint32_t* rgba, int width, in
     Module.page.offerScreenshot(HEAPU8.slice(rgba, rgba + width * height * 4), width, height);
 });
 
-EM_JS(void, vantimor_offer_trace, (const char* text, std::size_t length), {
-    Module.page.offerTrace(HEAPU8.slice(text, text + length));
+EM_JS(void, vantimor_begin_trace, (), { Module.page.beginTrace(); });
+
+EM_JS(void, vantimor_append_trace, (const char* text, std::size_t length), {
+    Module.page.appendTrace(HEAPU8.slice(text, text + length));
 });
+
+EM_JS(void, vantimor_offer_trace, (), { Module.page.offerTrace(); });
 
 EM_JS(void, vantimor_console_error, (const char* text, int length), {
     // The PC's bytes stand for themselves, one character each.
@@ -88,7 +92,11 @@ void offerScreenshot(const std::uint32_t* rgba, int width, int height) {
     vantimor_offer_screenshot(rgba, width, height);
 }
 
-void offerTrace(std::string_view text) { vantimor_offer_trace(text.data(), text.size()); }
+void beginTrace() { vantimor_begin_trace(); }
+
+void appendTrace(std::string_view lines) { vantimor_append_trace(lines.data(), lines.size()); }
+
+void offerTrace() { vantimor_offer_trace(); }
 
 void consoleError(std::string_view line) {
     vantimor_console_error(line.data(), static_cast<int>(line.size()));

@@ -39,8 +39,12 @@ Size monitorArea();
 void present(const std::uint32_t* rgba, Rect at, Rect changed, Size area);
 // Offers the picture (RGBA bytes) as a PNG file to download.
 void offerScreenshot(const std::uint32_t* rgba, int width, int height);
-// Offers the session's trace (JSON lines) as a file to download.
-void offerTrace(std::string_view text);
+// The session's trace, which the page keeps compressed: a new one begins,
+// more of its lines (whole, each with its newline), and the trace so far
+// offered as a file to download.
+void beginTrace();
+void appendTrace(std::string_view lines);
+void offerTrace();
 // A line of the program's standard error, for the browser's console.
 void consoleError(std::string_view line);
 

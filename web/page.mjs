@@ -90,14 +90,46 @@ function offerScreenshot(rgba, width, height) {
   picture.toBlob((blob) => download(blob, name), "image/png");
 }
 
-function offerTrace(bytes) {
-  download(new Blob([bytes], { type: "application/x-ndjson" }), `vantimor-${timeStamp()}.jsonl`);
+// The session's trace, gzipped as it comes, in pieces: each offer ends the
+// piece being written, and the file offered is the pieces unpacked.
+const trace = { pieces: [], writer: null, piece: null };
+
+function traceWriter() {
+  if (!trace.writer) {
+    const stream = new CompressionStream("gzip");
+    trace.writer = stream.writable.getWriter();
+    trace.piece = new Response(stream.readable).blob();
+  }
+  return trace.writer;
+}
+
+async function offerTrace() {
+  const name = `vantimor-${timeStamp()}.jsonl`;
+  if (trace.writer) {
+    trace.writer.close();
+    trace.pieces.push(trace.piece);  // in order, though later pieces may be done first
+    trace.writer = null;
+  }
+  const pieces = await Promise.all(trace.pieces);
+  const unpacked = await Promise.all(pieces.map((p) => new Response(p.stream().pipeThrough(new DecompressionStream("gzip"))).blob()));
+  download(new Blob(unpacked, { type: "application/x-ndjson" }), name);
 }
 
 const page = {
   present,
   offerScreenshot,
-  offerTrace,
+  offerTrace() {
+    offerTrace().catch((error) => console.error(`The trace could not be offered: ${error.message}`));
+  },
+  beginTrace() {
+    if (trace.writer) {
+      trace.piece.catch(() => {});  // given up
+      trace.writer.abort().catch(() => {});
+    }
+    trace.pieces = [];
+    trace.writer = null;
+  },
+  appendTrace(bytes) { traceWriter().write(bytes); },
   monitorArea: () => area,
   retraced() {
     ++state.retraces;

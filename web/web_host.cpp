@@ -91,10 +91,28 @@ void WebHost::serveRequests(const EmulatedPc& pc) {
             break;
         }
         case browser::Request::trace:
-            browser::offerTrace(trace_.text);
+            trace_.flush();
+            browser::offerTrace();
             break;
         }
     }
+}
+
+namespace {
+constexpr std::size_t traceBatch = 256 * 1024;
+}
+
+WebHost::PageTrace::PageTrace() { browser::beginTrace(); }
+
+void WebHost::PageTrace::writeLine(std::string_view line) {
+    (lines_ += line) += '\n';
+    if (lines_.size() >= traceBatch) flush();
+}
+
+void WebHost::PageTrace::flush() {
+    if (lines_.empty()) return;
+    browser::appendTrace(lines_);
+    lines_.clear();
 }
 
 void WebHost::takeTypedKeys(EmulatedPc& pc) {

@@ -32,7 +32,7 @@ public:
     // Does what the page asked for: a screenshot, the trace.
     void serveRequests(const EmulatedPc& pc);
 
-    // The session's trace, kept whole for the page to offer.
+    // The session's trace, which the page keeps.
     trace::TraceOutput& trace() { return trace_; }
 
 private:
@@ -45,11 +45,17 @@ private:
     Size area_;            // the canvas's size when last shown
     Resampler resampler_;
     std::vector<std::uint32_t> scaled_;  // the picture as the canvas shows it
-    struct TraceText final : trace::TraceOutput {
-        void writeLine(std::string_view line) override { (text += line) += '\n'; }
-        void flush() override {}
+    // Lines go to the page in batches, which it compresses as they come: a
+    // minute of the cube turning is 9 MB of trace, 0.4 MB compressed.
+    class PageTrace final : public trace::TraceOutput {
+    public:
+        PageTrace();
+        void writeLine(std::string_view line) override;
+        void flush() override;
         bool failed() const override { return false; }
-        std::string text;
+
+    private:
+        std::string lines_;
     } trace_;
 };
 

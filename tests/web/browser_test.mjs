@@ -765,6 +765,7 @@ describe("the web page", () => {
     steps.push({ keys: ["Escape"], script: ["esc"], label: "the end", end: true });
 
     const session = planHeldSession(steps);
+    let traceMidway;
     let traceAtTheEnd;
 
     let context;
@@ -782,12 +783,16 @@ describe("the web page", () => {
     for (const step of steps) {
       it(`${step.label}: one of the headless pictures`, async () => {
         await playHeldStep(page, session, step, errors);
+        if (step.label === "mode key 4") traceMidway = await downloadedTrace(page);
         if (step.end) traceAtTheEnd = await downloadedTrace(page, { button: true });
       });
     }
 
     it("its trace, replayed headless, draws the same, reads the same pixels and ends as the page did", async () => {
       assert.deepEqual(traceAtTheEnd.at(-1), { exit: 0 });
+      // Offered midway, the trace was all of the session so far.
+      assert.ok(traceMidway.length > 0 && traceMidway.length < traceAtTheEnd.length);
+      assert.deepEqual(traceAtTheEnd.slice(0, traceMidway.length), traceMidway);
       const typed = traceAtTheEnd.filter((l) => (l.op === "readKeyWait" || l.op === "readKeyNow") && l.result);
       assert.equal(typed.length, steps.at(-1).keysRead);
       const replayable = new Set(["setDisplayMode", "setPages", "clearScreen", "setPaletteEntry", "setWorldWindow",
