@@ -96,7 +96,7 @@ public:
     auto relay(Make make, const Arguments& arguments) {
         const TraceJson args = traceArguments(callInfo(C).arguments, arguments);
         if constexpr (C == Call::waitVerticalRetrace) {
-            writeCall(C, args, nullptr, retraceClock ? retraceClock() : std::nullopt);
+            writeRetrace(args);
             make();
         } else if constexpr (std::is_void_v<decltype(make())>) {
             writeCall(C, args);
@@ -126,14 +126,17 @@ public:
     void noteExit(int status);  // the last line; flushes the stream
 
 private:
-    void writeCall(Call call, const TraceJson& args, TraceJson result = nullptr,
-                   std::optional<double> time = std::nullopt);
+    void writeCall(Call call, const TraceJson& args, TraceJson result = nullptr);
+    void writeRetrace(const TraceJson& args);
+    void putCall(Call call, const TraceJson& args, const TraceJson& result);
     void writeLine(const TraceJson& line);
+    void writeText(std::string_view line);
     void throwIfFailed() const;
 
     std::optional<StreamOutput> stream_;  // before out_, which may refer to it
     TraceOutput& out_;
     std::string name_;
+    std::string line_;  // kept to spare an allocation a call
 };
 
 }  // namespace vantimor::trace
