@@ -27,4 +27,4 @@ out=${VANTIMOR_WEB_BUILD_DIR:-$root/build-web}
 VANTIMOR_WEB_BUILD_DIR=$out "$root/scripts/web.sh" --build-only
 cd "$root/tests/web"
 [[ -d node_modules/playwright-core ]] || npm ci --no-audit --no-fund --prefer-offline
-node "$root/bench/web/measure_cpu.mjs" "$out" "$seconds" "$rounds"
+node "$root/bench/web/measure_cpu.mjs" "$out/site" "$seconds" "$rounds"
