@@ -534,6 +534,20 @@ describe("the web page", () => {
         [["Tab", true], ["ArrowDown", true], ["ArrowRight", true]]);
     });
 
+    it("shortcuts with Ctrl, Alt or Meta stay the browser's: the PC gets no key and the page holds none back", async () => {
+      const shortcuts = [["Control+a", "a"], ["Control+c", "c"], ["Alt+d", "d"], ["Meta+k", "k"], ["Control+Shift+Tab", "Tab"]];
+      const { keysTaken } = await pageState(page);
+      for (const [shortcut, key] of shortcuts) {
+        await page.evaluate(() => { window.keptFromBrowser = []; });
+        await page.keyboard.press(shortcut);
+        assert.deepEqual(await page.evaluate((k) => window.keptFromBrowser.filter(([name]) => name === k), key),
+          [[key, false]], shortcut);
+      }
+      await waitForRetraces(page, 4);
+      assert.equal((await pageState(page)).keysTaken, keysTaken);
+      assert.equal(await page.evaluate(() => document.activeElement?.id), "screen");
+    });
+
     it("Enter goes back to the menu, which waits; Esc there ends the program", async () => {
       await typeKeys(page, ["Enter"], { menu: true });
       const shown = await shownPicture(page);
