@@ -845,15 +845,37 @@ describe("the web page", () => {
     });
     after(() => context.close());
 
-    it("shows the keypad under the monitor, never over it, with keys big enough for a thumb", async () => {
+    // The keypad on the screen and clear of the monitor (under it upright,
+    // beside it on its side), every key big enough for a thumb.
+    async function expectKeypadClear({ beside }) {
       assert.equal(await page.locator("#keypad").isVisible(), true);
       const monitor = await page.locator("#monitor").boundingBox();
       const keypad = await page.locator("#keypad").boundingBox();
-      assert.ok(monitor.height >= 200 && keypad.y >= monitor.y + monitor.height, `monitor ${JSON.stringify(monitor)}, keypad ${JSON.stringify(keypad)}`);
+      const { width, height } = page.viewportSize();
+      const boxes = `monitor ${JSON.stringify(monitor)}, keypad ${JSON.stringify(keypad)}`;
+      const clear = beside ? keypad.x >= monitor.x + monitor.width : keypad.y >= monitor.y + monitor.height;
+      assert.ok(monitor.height >= 200 && clear, boxes);
       for (const key of await page.locator("#keypad button").all()) {
         const box = await key.boundingBox();
         assert.ok(box.width >= 44 && box.height >= 44, `a key of ${box.width} x ${box.height}`);
+        assert.ok(box.x >= 0 && box.y >= 0 && box.x + box.width <= width && box.y + box.height <= height,
+          `a key off the screen: ${JSON.stringify(box)}`);
       }
+    }
+
+    const expectSharpMonitor = async () => waitForCanvas(page, sharpScaled(await shownPicture(page), await canvasArea(page)));
+
+    it("shows the keypad under the monitor, never over it, with keys big enough for a thumb", async () => {
+      await expectKeypadClear({ beside: false });
+    });
+
+    it("turned on its side and back: the keypad beside the monitor, the picture sharp at each size", async () => {
+      await page.setViewportSize({ width: 844, height: 390 });
+      await expectKeypadClear({ beside: true });
+      await expectSharpMonitor();
+      await page.setViewportSize({ width: 390, height: 844 });
+      await expectKeypadClear({ beside: false });
+      await expectSharpMonitor();
     });
 
     for (const step of steps) {
