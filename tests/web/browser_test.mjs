@@ -230,14 +230,22 @@ async function waitForCanvas(page, expected) {
   }
 }
 
-// The session's trace as the page offers it (F8 or the Trace button): its lines, parsed.
-async function downloadedTrace(page, { button = false } = {}) {
+// The session's trace as the page offers it (F8 or the Trace button), kept in
+// a file of the scratch folder.
+async function downloadTraceFile(page, { button = false } = {}) {
   const [download] = await Promise.all([
     page.waitForEvent("download"),
     button ? page.locator("#trace").click() : page.keyboard.press("F8"),
   ]);
   assert.match(download.suggestedFilename(), /^vantimor-[0-9]{8}-[0-9]{6}\.jsonl$/);
-  const text = readFileSync(await download.path(), "utf8");
+  const file = path.join(scratch, `download${++runs}-${download.suggestedFilename()}`);
+  await download.saveAs(file);
+  return file;
+}
+
+// The lines of such a trace, parsed.
+async function downloadedTrace(page, options) {
+  const text = readFileSync(await downloadTraceFile(page, options), "utf8");
   assert.ok(text === "" || text.endsWith("\n"), "the trace ends in the middle of a line");
   return text.split("\n").filter((line) => line).map((line) => JSON.parse(line));
 }
@@ -658,6 +666,48 @@ describe("the web page", () => {
 
     it("Esc goes to the program in full screen: Esc in the animation ends it there, and Enter starts again", async () => {
       await endAndStartAgain(["1", "Escape"]);
+      assertNoErrors(errors);
+    });
+  });
+
+  describe("a session's trace, downloaded and run again headless", () => {
+    // The keys of the session, typed on the browser's own clock; `menu` where the program then waits in the menu.
+    const session = [["x", true], ["3"], ["f"], ["+"], ["Enter", true], ["7"], ["0"]];
+    let context;
+    let page;
+    let errors;
+
+    before(async () => {
+      context = await newContext({ viewport: { width: 960, height: 760 } });
+      ({ page, errors } = await openPage(context, url));
+      await page.waitForFunction(() => window.vantimor.waitingForKey);
+    });
+    after(() => context.close());
+
+    const rerun = (file) => spawnSync(headless, ["rerun", file], { encoding: "utf8" });
+
+    it("menu, x, 3, f, +, Enter, 7, 0: vantimor-headless rerun of its trace exits 0; of a changed copy, 1", async () => {
+      for (const [key, menu] of session) await typeKeys(page, [key], { menu });
+      await page.waitForFunction(() => window.vantimor.exitStatus !== null);
+      assert.equal(await page.locator("#status").textContent(), "The program has ended (exit status 0).");
+      const file = await downloadTraceFile(page);
+      const lines = readFileSync(file, "utf8").split("\n").filter((line) => line);
+      const typed = lines.map((l) => JSON.parse(l)).filter((l) => (l.op === "readKeyWait" || l.op === "readKeyNow") && l.result);
+      assert.equal(typed.length, session.length, "keys read in the trace");
+      const again = rerun(file);
+      assert.equal(again.status, 0, `vantimor-headless rerun: ${again.stderr}`);
+
+      // One call's argument changed: the rerun must find it.
+      const changed = lines.findIndex((l) => JSON.parse(l).op === "drawLine");
+      assert.ok(changed >= 0, "the trace has no drawLine");
+      const call = JSON.parse(lines[changed]);
+      call.args[0] += 1;
+      lines[changed] = JSON.stringify(call);
+      const tampered = path.join(scratch, "tampered.jsonl");
+      writeFileSync(tampered, lines.map((l) => `${l}\n`).join(""));
+      const refused = rerun(tampered);
+      assert.equal(refused.status, 1, `vantimor-headless rerun of the changed trace: ${refused.stderr}`);
+      assert.match(refused.stderr, new RegExp(`\\b${changed + 1}\\b`), "the message names the changed line");
       assertNoErrors(errors);
     });
   });
