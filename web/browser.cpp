@@ -39,7 +39,9 @@ EM_JS(void, vantimor_append_trace, (const char* text, std::size_t length), {
     Module.page.appendTrace(HEAPU8.slice(text, text + length));
 });
 
-EM_JS(void, vantimor_offer_trace, (), { Module.page.offerTrace(); });
+EM_JS(void, vantimor_offer_trace, (const char* ending, std::size_t length), {
+    Module.page.offerTrace(HEAPU8.slice(ending, ending + length));
+});
 
 EM_JS(void, vantimor_console_error, (const char* text, int length), {
     // The PC's bytes stand for themselves, one character each.
@@ -96,7 +98,7 @@ void beginTrace() { vantimor_begin_trace(); }
 
 void appendTrace(std::string_view lines) { vantimor_append_trace(lines.data(), lines.size()); }
 
-void offerTrace() { vantimor_offer_trace(); }
+void offerTrace(std::string_view ending) { vantimor_offer_trace(ending.data(), ending.size()); }
 
 void consoleError(std::string_view line) {
     vantimor_console_error(line.data(), static_cast<int>(line.size()));

@@ -41,10 +41,10 @@ void present(const std::uint32_t* rgba, Rect at, Rect changed, Size area);
 void offerScreenshot(const std::uint32_t* rgba, int width, int height);
 // The session's trace, which the page keeps compressed: a new one begins,
 // more of its lines (whole, each with its newline), and the trace so far
-// offered as a file to download.
+// offered as a file to download, `ending` (lines) after it in that file only.
 void beginTrace();
 void appendTrace(std::string_view lines);
-void offerTrace();
+void offerTrace(std::string_view ending);
 // A line of the program's standard error, for the browser's console.
 void consoleError(std::string_view line);
 

@@ -91,7 +91,8 @@ function offerScreenshot(rgba, width, height) {
 }
 
 // The session's trace, gzipped as it comes, in pieces: each offer ends the
-// piece being written, and the file offered is the pieces unpacked.
+// piece being written, and the file offered is the pieces unpacked, then the
+// lines that end a session stopped there (none after the program's end).
 const trace = { pieces: [], writer: null, piece: null };
 
 function traceWriter() {
@@ -103,7 +104,7 @@ function traceWriter() {
   return trace.writer;
 }
 
-async function offerTrace() {
+async function offerTrace(ending) {
   const name = `vantimor-${timeStamp()}.jsonl`;
   if (trace.writer) {
     trace.writer.close();
@@ -112,14 +113,14 @@ async function offerTrace() {
   }
   const pieces = await Promise.all(trace.pieces);
   const unpacked = await Promise.all(pieces.map((p) => new Response(p.stream().pipeThrough(new DecompressionStream("gzip"))).blob()));
-  download(new Blob(unpacked, { type: "application/x-ndjson" }), name);
+  download(new Blob([...unpacked, ending], { type: "application/x-ndjson" }), name);
 }
 
 const page = {
   present,
   offerScreenshot,
-  offerTrace() {
-    offerTrace().catch((error) => console.error(`The trace could not be offered: ${error.message}`));
+  offerTrace(ending) {
+    offerTrace(ending).catch((error) => console.error(`The trace could not be offered: ${error.message}`));
   },
   beginTrace() {
     if (trace.writer) {

@@ -9,13 +9,21 @@
 
 namespace vantimor {
 
+namespace {
+// A session stopped at a retrace, or while the program waits for a key, in
+// the lines that a stopped session's trace ends with (the window's, closed).
+constexpr std::string_view stoppedAtRetrace = "{\"exit\":0}\n";
+constexpr std::string_view stoppedAtKeyWait = "{\"op\":\"readKeyWait\"}\n{\"exit\":0}\n";
+constexpr std::string_view stoppedAfterFault = "{\"exit\":1}\n";  // at the fault's report
+}  // namespace
+
 void WebHost::awaitRetrace(EmulatedPc& pc) {
     const double now = browser::nowMs();
     const double due = nextRetrace(schedule_, now, 1000.0 / pc.adapter().spec->refreshHz);
     browser::sleepMs(due - now);  // even when due now: the page must get its turn
     browser::noteRetrace();
     takeTypedKeys(pc);
-    serveRequests(pc);
+    serveRequests(pc, stoppedAtRetrace);
     presentScreen(pc);
 }
 
@@ -23,7 +31,7 @@ bool WebHost::awaitKey(EmulatedPc& pc) {
     for (;;) {
         takeTypedKeys(pc);
         if (pc.hasKey()) return true;
-        serveRequests(pc);
+        serveRequests(pc, faulted_ ? stoppedAfterFault : stoppedAtKeyWait);
         presentScreen(pc);
         browser::waitForPageEvent();
     }
@@ -79,7 +87,7 @@ void WebHost::presentScreen(const EmulatedPc& pc) {
     browser::present(scaled_.data(), at, changed, area);
 }
 
-void WebHost::serveRequests(const EmulatedPc& pc) {
+void WebHost::serveRequests(const EmulatedPc& pc, std::string_view ending) {
     for (;;) {
         switch (browser::takeRequest()) {
         case browser::Request::none:
@@ -92,7 +100,7 @@ void WebHost::serveRequests(const EmulatedPc& pc) {
         }
         case browser::Request::trace:
             trace_.flush();
-            browser::offerTrace();
+            browser::offerTrace(ending);
             break;
         }
     }
@@ -125,7 +133,10 @@ int runOnPage(const Program& program) {
     EmulatedPc pc(host);
     trace::TraceRecorder recorder(pc, pc, host.trace(), "the page's trace");
     const int status = runProgram(pc, recorder, recorder, program,
-                                  [&](const PcFault& fault) { recorder.noteFatal(fault.message); });
+                                  [&](const PcFault& fault) {
+                                      recorder.noteFatal(fault.message);
+                                      host.noteFault();
+                                  });
     recorder.noteExit(status);
     host.presentScreen(pc);  // the screen as the program left it
     browser::announceEnd(status);

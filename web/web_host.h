@@ -29,8 +29,13 @@ public:
     // Shows what the monitor shows now, where it differs from what the canvas
     // has or the canvas has a new size.
     void presentScreen(const EmulatedPc& pc);
-    // Does what the page asked for: a screenshot, the trace.
-    void serveRequests(const EmulatedPc& pc);
+    // Does what the page asked for: a screenshot, the trace. `ending`: the
+    // lines that would end the trace if the session stopped here, which the
+    // trace offered while the program runs ends with, so that it can be run
+    // again as a whole session.
+    void serveRequests(const EmulatedPc& pc, std::string_view ending = {});
+    // The program has faulted: it ends with status 1.
+    void noteFault() { faulted_ = true; }
 
     // The session's trace, which the page keeps.
     trace::TraceOutput& trace() { return trace_; }
@@ -38,6 +43,7 @@ public:
 private:
     void takeTypedKeys(EmulatedPc& pc);
 
+    bool faulted_ = false;
     RetraceSchedule schedule_;
     ScreenWatch watch_;    // what the canvas holds
     RgbaImage picture_;    // the screen at the mode's resolution

@@ -671,8 +671,11 @@ describe("the web page", () => {
   });
 
   describe("a session's trace, downloaded and run again headless", () => {
-    // The keys of the session, typed on the browser's own clock; `menu` where the program then waits in the menu.
-    const session = [["x", true], ["3"], ["f"], ["+"], ["Enter", true], ["7"], ["0"]];
+    // The keys of the session, typed on the browser's own clock; `menu` where
+    // the program then waits in the menu, `download` where the trace is
+    // downloaded on the way.
+    const session = [["x", { menu: true, download: true }], ["3"], ["f"], ["+", { download: true }],
+      ["Enter", { menu: true }], ["7"], ["0"]];
     let context;
     let page;
     let errors;
@@ -685,17 +688,26 @@ describe("the web page", () => {
     after(() => context.close());
 
     const rerun = (file) => spawnSync(headless, ["rerun", file], { encoding: "utf8" });
+    const keysReadIn = (lines) => lines.map((l) => JSON.parse(l))
+      .filter((l) => (l.op === "readKeyWait" || l.op === "readKeyNow") && l.result).length;
 
-    it("menu, x, 3, f, +, Enter, 7, 0: vantimor-headless rerun of its trace exits 0; of a changed copy, 1", async () => {
-      for (const [key, menu] of session) await typeKeys(page, [key], { menu });
+    it("menu, x, 3, f, +, Enter, 7, 0: vantimor-headless rerun of its traces exits 0; of a changed copy, 1", async () => {
+      const downloads = [];
+      for (const [key, { menu = false, download = false } = {}] of session) {
+        await typeKeys(page, [key], { menu });
+        if (download) downloads.push(await downloadTraceFile(page, { button: downloads.length > 0 }));
+      }
       await page.waitForFunction(() => window.vantimor.exitStatus !== null);
       assert.equal(await page.locator("#status").textContent(), "The program has ended (exit status 0).");
       const file = await downloadTraceFile(page);
       const lines = readFileSync(file, "utf8").split("\n").filter((line) => line);
-      const typed = lines.map((l) => JSON.parse(l)).filter((l) => (l.op === "readKeyWait" || l.op === "readKeyNow") && l.result);
-      assert.equal(typed.length, session.length, "keys read in the trace");
-      const again = rerun(file);
-      assert.equal(again.status, 0, `vantimor-headless rerun: ${again.stderr}`);
+      assert.equal(keysReadIn(lines), session.length, "keys read in the trace");
+      // Downloaded while the menu waited, while the cube turned, and at the end.
+      for (const [i, f] of [...downloads, file].entries()) {
+        const again = rerun(f);
+        assert.equal(again.status, 0, `vantimor-headless rerun of download ${i + 1}: ${again.stderr}`);
+      }
+      assert.deepEqual(downloads.map((f) => keysReadIn(readFileSync(f, "utf8").split("\n").filter((l) => l))), [1, 4]);
 
       // One call's argument changed: the rerun must find it.
       const changed = lines.findIndex((l) => JSON.parse(l).op === "drawLine");
@@ -854,9 +866,13 @@ describe("the web page", () => {
 
     it("its trace, replayed headless, draws the same, reads the same pixels and ends as the page did", async () => {
       assert.deepEqual(traceAtTheEnd.at(-1), { exit: 0 });
-      // Offered midway, the trace was all of the session so far.
-      assert.ok(traceMidway.length > 0 && traceMidway.length < traceAtTheEnd.length);
-      assert.deepEqual(traceAtTheEnd.slice(0, traceMidway.length), traceMidway);
+      // Offered midway, while the cube turned, the trace was all of the
+      // session so far, ended as a session stopped at that retrace.
+      const soFar = traceMidway.slice(0, -1);
+      assert.deepEqual(traceMidway.at(-1), { exit: 0 });
+      assert.equal(soFar.at(-1).op, "waitVerticalRetrace");
+      assert.ok(soFar.length < traceAtTheEnd.length);
+      assert.deepEqual(traceAtTheEnd.slice(0, soFar.length), soFar);
       const typed = traceAtTheEnd.filter((l) => (l.op === "readKeyWait" || l.op === "readKeyNow") && l.result);
       assert.equal(typed.length, steps.at(-1).keysRead);
       const replayable = new Set(["setDisplayMode", "setPages", "clearScreen", "setPaletteEntry", "setWorldWindow",
