@@ -970,9 +970,13 @@ describe("the web page", () => {
         assert.equal(errors.length, 1, errors.join("\n"));
         assert.match(errors[0], /^console: Illegal function call in module VANTIMOR at address [0-9A-F]{4}:[0-9A-F]{4}$/);
         assert.equal(await page.locator("#status").textContent(), "");
+        // Offered while the report waits, the trace ends as the program's end then writes it.
+        const whileReported = await downloadedTrace(page);
+        assert.deepEqual(whileReported.slice(-2), [{ fatal: "Illegal function call" }, { exit: 1 }]);
         await page.keyboard.press("a");
         await page.waitForFunction(() => window.vantimor.exitStatus !== null);
         assert.equal(await page.locator("#status").textContent(), "The program has ended (exit status 1).");
+        assert.deepEqual(await downloadedTrace(page), whileReported);
       } finally {
         await context.close();
       }
