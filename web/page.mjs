@@ -66,10 +66,11 @@ new ResizeObserver(([entry]) => {
   wake();
 }).observe(canvas);
 
+// The local time as the window names its pictures: 2026-12-31-173012.
 function timeStamp() {
   const d = new Date();
   const two = (n) => String(n).padStart(2, "0");
-  return `${d.getFullYear()}${two(d.getMonth() + 1)}${two(d.getDate())}-${two(d.getHours())}${two(d.getMinutes())}${two(d.getSeconds())}`;
+  return `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())}-${two(d.getHours())}${two(d.getMinutes())}${two(d.getSeconds())}`;
 }
 
 function download(blob, name) {

@@ -237,7 +237,7 @@ async function downloadTraceFile(page, { button = false } = {}) {
     page.waitForEvent("download"),
     button ? page.locator("#trace").click() : page.keyboard.press("F8"),
   ]);
-  assert.match(download.suggestedFilename(), /^vantimor-[0-9]{8}-[0-9]{6}\.jsonl$/);
+  assert.match(download.suggestedFilename(), /^vantimor-[0-9]{4}-[0-9]{2}-[0-9]{2}-[0-9]{6}\.jsonl$/);
   const file = path.join(scratch, `download${++runs}-${download.suggestedFilename()}`);
   await download.saveAs(file);
   return file;
@@ -506,7 +506,7 @@ describe("the web page", () => {
     it("F9 and F8 are the page's: the PC never sees them", async () => {
       const { keysTaken } = await pageState(page);
       const { name, picture } = await screenshot(page);
-      assert.match(name, /^vantimor-[0-9]{8}-[0-9]{6}\.png$/);
+      assert.match(name, /^vantimor-[0-9]{4}-[0-9]{2}-[0-9]{2}-[0-9]{6}\.png$/);
       assert.equal(`${picture.width}x${picture.height}`, "320x200");
       const trace = await downloadedTrace(page);
       assert.ok(trace.length > 0);
