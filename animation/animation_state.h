@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "animation/outline.h"
+
 namespace vantimor {
 
 // One cube corner of this frame: turned (view space) and projected (world units).
@@ -43,6 +45,8 @@ struct AnimationState {
     VertexFrame vertexFrame{};
     DrawOrder drawOrder{};
     DirtyBox dirtyBox{};
+    PageGeometry page;  // the page's size and the view window, as the display has them
+    OutlineWork outlineWork;
 };
 
 }  // namespace vantimor

@@ -49,6 +49,14 @@ float centreOf(const std::array<float, 4>& v) {
     return static_cast<float>((((static_cast<Extended>(v[0]) + v[1]) + v[2]) + v[3]) / 4.0L);
 }
 
+// A face seen nearly edge-on is a sliver a pixel or two wide, and the mean of
+// its corners can fall outside it: a fill from there would run over the
+// screen. Such a face stays as its outline, which is all a sliver shows.
+bool seedOutside(AnimationState& animation, const FaceCorners& c, float seedX, float seedY) {
+    const OutlinePixels outline = outlinePixels(animation.page, c.x, c.y, seedX, seedY);
+    return seedOutsideOutline(animation.page, outline, animation.outlineWork);
+}
+
 // The point (-2, -2) lies inside the view at every zoom and outside the
 // cube's picture at every angle, so it stays 0 unless a fill escaped.
 void guardAgainstLeak(Platform& platform, const AnimationState& animation, std::int16_t shadeLevel) {
@@ -84,7 +92,7 @@ void drawFace(Platform& platform, ProgramState& state, int face, std::int16_t sh
     drawOutline(platform.display, c, fillMode == 0 ? faceColor : mode.maxColor);
     const float seedX = centreOf(c.x);
     const float seedY = centreOf(c.y);
-    if (fillMode != 0 && shadeLevel >= lowestFilledLevel) {
+    if (fillMode != 0 && shadeLevel >= lowestFilledLevel && !seedOutside(animation, c, seedX, seedY)) {
         if (fillMode == 2)
             platform.display.tileFill(seedX, seedY,
                                       state.tileTable[static_cast<std::size_t>(shadeLevel)][static_cast<std::size_t>(face)],

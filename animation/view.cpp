@@ -37,6 +37,7 @@ void updateViewWindow(Display& display, std::int16_t zoom, float aspectFactor, A
     const float x2 = static_cast<float>(static_cast<Extended>(halfHeight) * aspectFactor);
     const float y2 = halfHeight;
     display.setWorldWindow(x1, y1, x2, y2);
+    animation.page.window = worldWindowOf(x1, y1, x2, y2);
     animation.dirtyBox = DirtyBox{};
 }
 

@@ -8,19 +8,9 @@
 
 #include "platform/fill.h"
 #include "platform/modes.h"
+#include "platform/pixels.h"
 
 namespace vantimor {
-
-struct WorldWindow {
-    bool set = false;
-    long double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
-};
-
-// A point in pixel units after the world mapping: whole numbers for sane
-// input, and anything (huge, infinite, NaN) for hostile input.
-struct PixelPoint {
-    double x = 0, y = 0;
-};
 
 struct TextCell {
     std::uint8_t character = ' ';

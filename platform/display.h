@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <string>
 
+// The world mapping and the lines of the drawing calls, as pure functions.
+#include "platform/pixels.h"
+
 namespace vantimor {
 
 // Texts, keys and fill tiles are counted byte strings; tiles hold zero bytes.

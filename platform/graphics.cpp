@@ -84,14 +84,6 @@ std::size_t pixelIndex(const ModeSpec& spec, PixelPoint p) {
     return static_cast<std::size_t>(p.y) * spec.width + static_cast<std::size_t>(p.x);
 }
 
-// A rounded long double as a double, out of range meaning infinite.
-double wholePixels(long double v) {
-    const long double r = std::rint(v);  // to nearest, ties to even: the rounding mode is never changed
-    if (r > DBL_MAX) return HUGE_VAL;
-    if (r < -DBL_MAX) return -HUGE_VAL;
-    return static_cast<double>(r);
-}
-
 std::uint8_t tilePixel(TileLayout layout, const unsigned char* bytes, int x) {
     const int bit = 7 - x % 8;
     switch (layout) {
@@ -178,8 +170,7 @@ void setWindow(Adapter& a, Number x1, Number y1, Number x2, Number y2) {
     if (std::isnan(x1.value) || std::isnan(y1.value) || std::isnan(x2.value) || std::isnan(y2.value) ||
         x1.value == x2.value || y1.value == y2.value)
         raiseFault(illegalFunctionCall);
-    a.window = WorldWindow{true, std::fmin(x1.value, x2.value), std::fmin(y1.value, y2.value),
-                           std::fmax(x1.value, x2.value), std::fmax(y1.value, y2.value)};
+    a.window = worldWindowOf(x1.value, y1.value, x2.value, y2.value);
 }
 
 int reduceColour(const ModeSpec& spec, int colour) {
@@ -189,11 +180,7 @@ int reduceColour(const ModeSpec& spec, int colour) {
 }
 
 PixelPoint toPixel(const Adapter& a, Number x, Number y) {
-    const WorldWindow& w = a.window;
-    if (!w.set) return {std::rint(x.value), std::rint(y.value)};
-    const long double column = ((x.value - w.xmin) * (a.spec->width - 1)) / (w.xmax - w.xmin);
-    const long double row = ((y.value - w.ymin) * (a.spec->height - 1)) / (w.ymax - w.ymin);
-    return {wholePixels(column), wholePixels(row)};
+    return worldToPixel(a.window, a.spec->width, a.spec->height, x.value, y.value);
 }
 
 void plotPixel(Adapter& a, Number x, Number y, int colour) {

@@ -1,7 +1,4 @@
-// Straight lines on one page: the pixels of the all-octant Bresenham loop
-//     plot; e2 = 2 err; if e2 >= dy: err += dy, x += sx; if e2 <= dx: err += dx, y += sy
-// from the first end to the second, both ends included, of which only those on
-// the page are written, without walking the part that lies off it.
+// Straight lines on one page: rasterLine (pixels.h) and its two ways.
 #pragma once
 
 #include <cstdint>
@@ -9,14 +6,6 @@
 #include "platform/adapter.h"
 
 namespace vantimor::graphics {
-
-struct PageView {
-    std::uint8_t* pixels;
-    int width, height;
-};
-
-// Ends in pixel units, any values: huge, infinite, NaN (NaN draws nothing).
-void rasterLine(PageView page, PixelPoint from, PixelPoint to, std::uint8_t colour);
 
 // Ends whose coordinates all lie within +-exactLimit are drawn in exact integer
 // arithmetic; the others by following the real line across the page.

@@ -13,6 +13,13 @@ void probeColours(Display& display, ModeInfo& mode) {
     mode.maxColor = static_cast<std::int16_t>(top);
 }
 
+// The page's size for judging outlines; the window comes with the first frame.
+void prepareOutline(std::int16_t modeNumber, AnimationState& animation) {
+    const ModeSpec* spec = findMode(modeNumber);  // found: the mode was just entered
+    animation.page = PageGeometry{WorldWindow{}, spec ? spec->width : 0, spec ? spec->height : 0};
+    prepareOutlineWork(animation.outlineWork, animation.page.width, animation.page.height);
+}
+
 }  // namespace
 
 float aspectFactorFor(std::int16_t aspectSetting, std::int16_t displayLines) {
@@ -28,6 +35,7 @@ void setUpMode(Platform& platform, ProgramState& state) {
     ModeInfo& mode = state.mode;
     AnimationState& animation = state.animation;
     platform.display.setDisplayMode(mode.modeNumber);
+    prepareOutline(mode.modeNumber, animation);
     probeColours(platform.display, mode);
     mode.aspectFactor = aspectFactorFor(state.settings.aspectSetting, mode.displayLines);
     // Built before the clock is read, so the build never shows as rotation.

@@ -210,6 +210,28 @@ std::string formatted(const char* format, double value) {
 
 }  // namespace
 
+bool watchSeesALeak() {
+    NullHost host;
+    EmulatedPc pc(host);
+    FillWatch watch(pc);
+    watch.setDisplayMode(7);
+    // A sliver, in pixels: both long edges pass through (6, 3), and (6, 2) lies above it.
+    watch.drawLine(1, 1, 2, 1, 15);
+    watch.drawLineTo(10, 4, 15);
+    watch.drawLineTo(9, 4, 15);
+    watch.drawLineTo(1, 1, 15);
+    watch.floodFill(6, 6, 9, 15);  // below it: the whole page
+    const bool seen = watch.leaked && watch.pixelsOutside == 320 * 200 - 10 * 4;
+    watch.clearScreen();
+    watch.leaked = false;
+    watch.drawLine(1, 1, 9, 1, 15);
+    watch.drawLineTo(9, 9, 15);
+    watch.drawLineTo(1, 9, 15);
+    watch.drawLineTo(1, 1, 15);
+    watch.tileFill(5, 5, Text(4, '\xff'), 15);  // inside a square
+    return seen && !watch.leaked && watch.fills == 2;
+}
+
 std::vector<Session> sweepStretch(const Combination& combination, const Stretch& stretch, bool digestTraces) {
     std::vector<Session> sessions;
     for (std::int32_t from = 0; from < stretch.frames;) {

@@ -49,6 +49,10 @@ struct Session {
 // that a leak ended.
 std::vector<Session> sweepStretch(const Combination& combination, const Stretch& stretch, bool digestTraces);
 
+// The watch on its own: a flood fill below a sliver is a leak, a tile fill
+// inside a square is not.
+bool watchSeesALeak();
+
 std::string describe(const Combination& combination);
 std::string describe(const Combination& combination, const Leak& leak);
 

@@ -35,6 +35,7 @@ struct Options {
     unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
     std::string sessions;
     bool quiet = false;
+    bool checkWatch = false;
 };
 
 struct Work {
@@ -124,6 +125,8 @@ Exit status: 0 when no fill escaped and the guard never fired, 1 otherwise,
     app.add_option("--sessions", o.sessions, "Write one line a session, with its trace's digest, to FILE")
         ->type_name("FILE");
     app.add_flag("--quiet", o.quiet, "No progress on standard error");
+    app.add_flag("--check-watch", o.checkWatch,
+                 "Only check that the watch sees a fill that escapes and passes one that does not");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -134,6 +137,11 @@ Exit status: 0 when no fill escaped and the guard never fired, 1 otherwise,
     if (const std::string problem = usageProblem(o); !problem.empty()) {
         std::cerr << "vantimor-fill-sweep: " << problem << "\nRun with --help for more information.\n";
         return usageError;
+    }
+    if (o.checkWatch) {
+        const bool sees = watchSeesALeak();
+        std::cout << (sees ? "the watch sees a fill that escapes, and no other\n" : "the watch is blind\n");
+        return sees ? 0 : 1;
     }
     std::ofstream sessionsFile;
     if (!o.sessions.empty()) {

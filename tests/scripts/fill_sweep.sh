@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# vantimor-fill-sweep finds the fill that escapes the outline of a face seen
-# edge-on: in mode key 3 at zoom 80, 185.15 s into the mode, which the
-# fill-leak guard sees, and in mode key 1, where the tile leaves the guard's
-# pixel black. Also its usage errors.
+# No fill escapes its face: vantimor-fill-sweep over every mode, fill style and
+# zoom, the first five minutes of a stay in a mode every seventh tick of the
+# clock, and every tick around the faces seen edge-on at zoom 80 (185.15 s in,
+# where a fill once ran over the screen). Also the sweep's usage errors, and
+# that its watch does see a fill that escapes.
 set -uo pipefail
 sweep="$VANTIMOR_BUILD_DIR/vantimor-fill-sweep"
 work=$(mktemp -d)
@@ -30,14 +31,11 @@ expect 2 "--zoom" --zoom 90 80
 expect 2 "--from" --from 10 --to 5
 expect 2 "not expected" --fast
 
-expect 1 "key 3 (mode 7), fill 2, zoom 80, tick 3371 (elapsed 185.15 s, pitch 92.575): tileFill painted" \
-  --keys 3 --fills 2 --zoom 80 --from 185 --to 186
-grep -qF "the guard stopped the program" "$work/out" || fail "the guard did not stop mode key 3"
-expect 1 "key 1 (mode 1), fill 2, zoom 80, tick 3371 (elapsed 185.15 s, pitch 92.575): tileFill painted" \
-  --keys 1 --fills 2 --zoom 80 --from 185 --to 186
-grep -qF "the guard did not see it" "$work/out" || fail "the guard saw the leak in mode key 1"
-# A face seen squarely: its fill stays inside.
-expect 0 "leaks 0 (the guard saw 0), guard stops 0" --fills 12 --zoom 64 --to 10
+expect 0 "the watch sees a fill that escapes, and no other" --check-watch
+none="leaks 0 (the guard saw 0), guard stops 0"
+expect 0 "sessions 8, frames 21848, fills 59644, $none" --keys 13 --fills 12 --zoom 80 --to 300
+expect 0 "$none" --to 300 --stride 7
+grep -q '^leak' "$work/out" && fail "leaks listed: $(grep '^leak' "$work/out")"
 
 ((failures == 0)) || exit 1
 echo "fill sweep: all checks passed"
