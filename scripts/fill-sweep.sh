@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The whole fill sweep: vantimor-fill-sweep over every mode, fill style and
 # zoom, first every tick of the first ten minutes of a stay in a mode, then
-# every 61st tick (3.35 s) of a whole day; each pass's report and figures.
+# every 61st tick (3.35 s) of a whole day, then every tick of ten minutes in a
+# mode entered at noon; each pass's report and figures.
 #   scripts/fill-sweep.sh [--build DIR] [--jobs N] [--sessions PREFIX]
-#       PREFIX.fine and PREFIX.day get one line a session with its trace's digest
+#       PREFIX.fine, PREFIX.day and PREFIX.noon get one line a session with its
+#       trace's digest
 #   scripts/fill-sweep.sh compare BEFORE AFTER
 #       sessions files of two builds: every session in which no fill escaped
 #       before has the same trace after; exit 1 at any difference
@@ -13,7 +15,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build"
 jobs=$(nproc)
 prefix=""
-usage() { sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; }
+usage() { sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; }
 fail_usage() { echo "fill-sweep.sh: $*" >&2; echo "Try scripts/fill-sweep.sh --help" >&2; exit 2; }
 
 compare() {
@@ -61,4 +63,5 @@ pass() {
 }
 pass fine --to 600
 pass day --stride 61
+pass noon --entry 43200 --to 600
 exit $status

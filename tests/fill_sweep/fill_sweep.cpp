@@ -147,7 +147,7 @@ Session runSession(const Combination& c, const Stretch& stretch, std::int32_t fr
     session.firstTick = stretch.firstTick + from * stretch.stride;
 
     NullHost host;
-    host.time = timeOfTick(0);  // the mode is entered at midnight: elapsed time is the clock's reading
+    host.time = timeOfTick(stretch.entryTick);
     EmulatedPc pc(host);
     FillWatch watch(pc);
     DigestBuffer digest;
@@ -179,7 +179,7 @@ Session runSession(const Combination& c, const Stretch& stretch, std::int32_t fr
         setUpMode(platform, state);
         for (std::int32_t i = from; i < stretch.frames; ++i) {
             const std::int32_t tick = session.firstTick + (i - from) * stretch.stride;
-            host.time = timeOfTick(tick);
+            host.time = timeOfTick(stretch.entryTick + tick);
             ++session.frames;
             try {
                 runFrame(platform, state);

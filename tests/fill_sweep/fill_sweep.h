@@ -17,15 +17,17 @@ struct Combination {
 };
 
 // The frames of a stretch of elapsed clock time: the frame the demo draws at
-// each tick from firstTick on, `stride` ticks apart, `frames` of them.
+// each tick from firstTick on, `stride` ticks apart, `frames` of them, in a
+// stay in the mode entered at tick entryTick of the day.
 struct Stretch {
+    std::int32_t entryTick = 0;
     std::int32_t firstTick = 0;
     std::int32_t stride = 1;
     std::int32_t frames = 1;
 };
 
 struct Leak {
-    std::int32_t tick = 0;
+    std::int32_t tick = 0;  // since the mode was entered
     float elapsed = 0;     // the clock's reading, seconds since the mode was entered
     float pitchAngle = 0;
     bool tiled = false;    // tileFill, else floodFill
@@ -33,11 +35,11 @@ struct Leak {
     bool guardFired = false;
 };
 
-// One session: the mode entered at midnight, then the frames of a stretch,
+// One session: the mode entered, then the frames of a stretch,
 // until a leak or the guard's stop ends it.
 struct Session {
     Combination combination;
-    std::int32_t firstTick = 0;
+    std::int32_t firstTick = 0;  // since the mode was entered
     std::int32_t frames = 0;
     long fills = 0;
     std::vector<Leak> leaks;   // at most one: a leak ends its session

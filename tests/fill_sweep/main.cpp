@@ -29,7 +29,7 @@ struct Options {
     std::string keys = "1234567";
     std::string fills = "012";
     std::vector<int> zooms{32, 128};
-    double from = 0, to = 86400;
+    double entry = 0, from = 0, to = 86400;
     int stride = 1;
     int sessionFrames = 4096;
     unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
@@ -49,7 +49,10 @@ std::int32_t tickAtOrAfter(double seconds) {
 }
 
 std::vector<Work> workOf(const Options& o) {
-    const std::int32_t first = tickAtOrAfter(o.from), end = tickAtOrAfter(o.to);
+    // The day's last tick ends every stay: the clock falls back to 0 at midnight.
+    const std::int32_t entry = tickAtOrAfter(o.entry);
+    const std::int32_t first = tickAtOrAfter(o.from);
+    const std::int32_t end = std::min(tickAtOrAfter(o.to), vantimor::ticksPerDay - entry);
     std::vector<Work> work;
     for (const char key : o.keys)
         for (const char fill : o.fills)
@@ -58,7 +61,7 @@ std::vector<Work> workOf(const Options& o) {
                 for (std::int32_t tick = first; tick < end;) {
                     const std::int32_t frames =
                         std::min<std::int32_t>(o.sessionFrames, (end - tick + o.stride - 1) / o.stride);
-                    work.push_back({c, {tick, o.stride, frames}});
+                    work.push_back({c, {entry, tick, o.stride, frames}});
                     tick += frames * o.stride;
                 }
             }
@@ -73,6 +76,9 @@ std::string usageProblem(const Options& o) {
     if (o.zooms.size() > 2 || o.zooms.front() < 32 || o.zooms.back() > 128 || o.zooms.front() > o.zooms.back())
         return "--zoom takes a zoom or a range within 32 to 128";
     if (!(o.from >= 0 && o.from < o.to && o.to <= 86400)) return "--from and --to: 0 <= from < to <= 86400";
+    if (!(o.entry >= 0 && o.entry < 86400)) return "--entry: 0 <= entry < 86400";
+    if (tickAtOrAfter(o.from) >= vantimor::ticksPerDay - tickAtOrAfter(o.entry))
+        return "--from: the stay entered at --entry ends at midnight before it";
     return "";
 }
 
@@ -90,19 +96,21 @@ int main(int argc, char** argv) {
     CLI::App app(
         "Runs the demo's frame code (the program's own, on the emulated PC) for every chosen mode, fill style "
         "and zoom, the frame it draws at each tick of the PC clock's elapsed time since the mode was entered "
-        "at midnight, and watches every fill: one that paints a pixel outside the box of its face's corners "
+        "(at midnight unless --entry), and watches every fill: one that paints a pixel outside the box of its face's corners "
         "has escaped its outline. Lists each such leak and whether the fill-leak guard saw it.",
         "vantimor-fill-sweep");
     app.footer(R"(
 The angles of a frame depend only on the elapsed time, and the clock moves in
 ticks (18.2 a second): a sweep in steps of one tick draws every pose that a
-stay in a mode shows. A leak ends its session (the guard's stop ends the
+stay in a mode entered at --entry shows, up to midnight, where the clock
+falls back to 0. A leak ends its session (the guard's stop ends the
 program); the next session enters the mode afresh and goes on at the next
 frame.
 
---sessions FILE writes one line a session: menu key, fill, zoom, first tick,
-frames, leaks, and a 64-bit FNV-1a digest of its call trace (the trace that
-vantimor-headless --trace writes), to compare two builds.
+--sessions FILE writes one line a session: menu key, fill, zoom, first tick
+(counted from the entry, as are the leaks' ticks), frames, leaks, and a
+64-bit FNV-1a digest of its call trace (the trace that vantimor-headless
+--trace writes), to compare two builds.
 
 Exit status: 0 when no fill escaped and the guard never fired, 1 otherwise,
 2 for a usage error.)");
@@ -111,6 +119,8 @@ Exit status: 0 when no fill escaped and the guard never fired, 1 otherwise,
     app.add_option("--zoom", o.zooms, "A zoom, or the first and last of a range; default 32 128")
         ->expected(1, 2)
         ->type_name("Z [Z]");
+    app.add_option("--entry", o.entry, "Time of day at which the mode is entered, SECONDS; default 0, midnight")
+        ->type_name("SECONDS");
     app.add_option("--from", o.from, "Elapsed SECONDS of the first frame; default 0")->type_name("SECONDS");
     app.add_option("--to", o.to, "Elapsed SECONDS at which to stop; default 86400, a day")->type_name("SECONDS");
     app.add_option("--stride", o.stride, "Ticks from one frame to the next; default 1")

@@ -29,6 +29,8 @@ expect 2 "--fills" --fills 3
 expect 2 "--zoom" --zoom 31
 expect 2 "--zoom" --zoom 90 80
 expect 2 "--from" --from 10 --to 5
+expect 2 "--entry" --entry 86400
+expect 2 "ends at midnight" --entry 86399 --from 5
 expect 2 "not expected" --fast
 
 expect 0 "the watch sees a fill that escapes, and no other" --check-watch
