@@ -18,6 +18,7 @@
 #include "app/menu.h"
 #include "fill_sweep.h"
 #include "platform/clock.h"
+#include "platform/fault.h"
 
 namespace {
 
@@ -172,6 +173,9 @@ Exit status: 0 when no fill escaped and the guard never fired, 1 otherwise,
         for (std::size_t i; (i = next++) < work.size();) {
             try {
                 results[i] = sweepStretch(work[i].combination, work[i].stretch, !o.sessions.empty());
+            } catch (const vantimor::PcFault& fault) {
+                const std::lock_guard lock(mutex);
+                failure = describe(work[i].combination) + ": " + fault.message;
             } catch (const std::exception& e) {
                 const std::lock_guard lock(mutex);
                 failure = describe(work[i].combination) + ": " + e.what();
