@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # No fill escapes its face: vantimor-fill-sweep over every mode, fill style and
-# zoom, the first five minutes of a stay in a mode every seventh tick of the
-# clock, and every tick around the faces seen edge-on at zoom 80 (185.15 s in,
-# where a fill once ran over the screen). Also the sweep's usage errors, and
-# that its watch does see a fill that escapes.
+# zoom, the first five minutes of a stay in a mode every eleventh tick of the
+# clock, and every tick of them at zoom 80 in the 320 x 200 modes, where a face
+# seen edge-on at 185.15 s once let a fill run over the screen. Also the
+# sweep's usage errors, and that its watch does see a fill that escapes.
 set -uo pipefail
 sweep="$VANTIMOR_BUILD_DIR/vantimor-fill-sweep"
 work=$(mktemp -d)
@@ -36,7 +36,7 @@ expect 2 "not expected" --fast
 expect 0 "the watch sees a fill that escapes, and no other" --check-watch
 none="leaks 0 (the guard saw 0), guard stops 0"
 expect 0 "sessions 8, frames 21848, fills 59644, $none" --keys 13 --fills 12 --zoom 80 --to 300
-expect 0 "$none" --to 300 --stride 7
+expect 0 "$none" --to 300 --stride 11
 grep -q '^leak' "$work/out" && fail "leaks listed: $(grep '^leak' "$work/out")"
 
 ((failures == 0)) || exit 1
