@@ -44,10 +44,11 @@ void WindowPicture(benchmark::State& state) {
     Adapter a = pictureIn(static_cast<int>(state.range(0)));
     ScreenWatch watch;
     ArgbImage picture;
-    std::uint8_t* corner = pagePixels(a, a.visiblePage);
+    int colour = 0;
     const LoopClock clock;
     for (auto _ : state) {
-        *corner ^= 1;
+        colour ^= 1;
+        graphics::setPalette(a, 0, colour);  // every row shows otherwise
         if (watch.changed(a)) renderScreen(a, picture);
         benchmark::ClobberMemory();
     }

@@ -65,13 +65,29 @@ const std::uint32_t* Resampler::scaledRow(ImageView source, int row, int slot) {
 }
 
 void Resampler::scale(ImageView source, const SharpScale& scale, PixelTarget destination) {
-    if (source.width <= 0 || source.height <= 0 || scale.target.width <= 0 || scale.target.height <= 0)
-        return;
+    scaleRows(source, scale, destination, {0, source.height});
+}
+
+RowSpan Resampler::scaleRows(ImageView source, const SharpScale& scale, PixelTarget destination,
+                             RowSpan sourceRows) {
+    if (source.width <= 0 || source.height <= 0 || scale.target.width <= 0 || scale.target.height <= 0 ||
+        sourceRows.empty())
+        return {};
     prepare(source, scale);
     cachedRow_[0] = cachedRow_[1] = -1;  // a new picture
+    // The taps' rows only grow, so the rows reached are one run.
+    const auto reaches = [&](const AxisTap& tap) {
+        return tap.far >= sourceRows.first && tap.near < sourceRows.end;
+    };
+    int first = 0;
+    const int count = static_cast<int>(rows_.size());
+    while (first < count && !reaches(rows_[first])) ++first;
+    int end = first;
+    while (end < count && reaches(rows_[end])) ++end;
     const std::size_t width = columns_.size();
-    std::uint32_t* line = destination.pixels + scale.target.y * destination.pitch + scale.target.x;
-    for (const AxisTap& tap : rows_) {
+    std::uint32_t* line = destination.pixels + (scale.target.y + first) * destination.pitch + scale.target.x;
+    for (int i = first; i < end; ++i) {
+        const AxisTap& tap = rows_[i];
         // Rows come in order, so a row's near source is the last one's near or far.
         const int nearSlot = cachedRow_[1] == tap.near ? 1 : 0;
         const std::uint32_t* near = scaledRow(source, tap.near, nearSlot);
@@ -83,6 +99,7 @@ void Resampler::scale(ImageView source, const SharpScale& scale, PixelTarget des
         }
         line += destination.pitch;
     }
+    return {first, end};
 }
 
 }  // namespace vantimor

@@ -35,12 +35,22 @@ struct PixelTarget {
     std::ptrdiff_t pitch = 0;
 };
 
+// Rows first to end, end left out.
+struct RowSpan {
+    int first = 0, end = 0;
+    bool empty() const { return first >= end; }
+    friend bool operator==(const RowSpan&, const RowSpan&) = default;
+};
+
 // Scales images of one size to one target rectangle; keeps its taps and the
 // horizontally scaled rows between pictures.
 class Resampler {
 public:
     // Writes the scaled image into the destination's rectangle scale.target.
     void scale(ImageView source, const SharpScale& scale, PixelTarget destination);
+    // Writes only the rows of that rectangle that source rows first to end
+    // (end left out) reach; returns those rows, from the rectangle's top.
+    RowSpan scaleRows(ImageView source, const SharpScale& scale, PixelTarget destination, RowSpan sourceRows);
 
 private:
     void prepare(ImageView source, const SharpScale& scale);

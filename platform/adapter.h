@@ -34,6 +34,18 @@ struct TextCursor {
 
 inline constexpr int maxPages = 2;
 
+// Which rows of each page were written, and when: every write takes the next
+// number of a count, and each row keeps the number of the last write to it,
+// so that any number of watchers can each find what changed since they last
+// looked without the adapter knowing of them. Rows are pixel rows, or the
+// text mode's rows of cells.
+struct RowMarks {
+    std::uint64_t writes = 0;       // writes so far
+    std::uint64_t wholeScreen = 0;  // the last write that may change every row shown
+    // Page after page, each row's last write; as many rows as the text screen until a mode is entered.
+    std::vector<std::uint64_t> rows = std::vector<std::uint64_t>(textModeSpec.textRows);
+};
+
 struct Adapter {
     const ModeSpec* spec = &textModeSpec;
 
@@ -53,6 +65,7 @@ struct Adapter {
     int textBackground = 0;
 
     FillWork fill;  // the fills' work space, taken once per mode entry
+    RowMarks marks;
 };
 
 inline std::uint8_t* pagePixels(Adapter& a, int page) {
@@ -61,5 +74,29 @@ inline std::uint8_t* pagePixels(Adapter& a, int page) {
 inline const std::uint8_t* pagePixels(const Adapter& a, int page) {
     return a.pixels.data() + static_cast<std::size_t>(page) * a.spec->width * a.spec->height;
 }
+
+// Rows a page has for the marks: the text mode's are its rows of cells.
+inline int markedRows(const Adapter& a) { return a.spec->graphics ? a.spec->height : a.spec->textRows; }
+
+inline const std::uint64_t* pageMarks(const Adapter& a, int page) {
+    return a.marks.rows.data() + static_cast<std::size_t>(page) * markedRows(a);
+}
+
+// Rows top to bottom (both included) of a page written now; rows off the
+// page are left out.
+inline void markRows(Adapter& a, int page, int top, int bottom) {
+    const int rows = markedRows(a);
+    if (top < 0) top = 0;
+    if (bottom > rows - 1) bottom = rows - 1;
+    if (top > bottom || a.marks.rows.size() < static_cast<std::size_t>(page + 1) * rows) return;
+    const std::uint64_t write = ++a.marks.writes;
+    std::uint64_t* marks = a.marks.rows.data() + static_cast<std::size_t>(page) * rows;
+    for (int row = top; row <= bottom; ++row) marks[row] = write;
+}
+
+inline void markPage(Adapter& a, int page) { markRows(a, page, 0, markedRows(a) - 1); }
+
+// The mode, the colours or the page shown changed: every row may show otherwise.
+inline void markWholeScreen(Adapter& a) { a.marks.wholeScreen = ++a.marks.writes; }
 
 }  // namespace vantimor

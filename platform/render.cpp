@@ -30,6 +30,7 @@ struct RgbFormat {
     }
     static std::uint8_t* data(RgbImage& image) { return image.rgb.data(); }
     static void resize(RgbImage& image, std::size_t count) { image.rgb.resize(count * bytes); }
+    static std::size_t size(const RgbImage& image) { return image.rgb.size() / bytes; }
 };
 
 struct ArgbFormat {
@@ -37,6 +38,7 @@ struct ArgbFormat {
     static std::uint64_t pixel(std::uint32_t rgb) { return 0xFF000000u | rgb; }
     static std::uint8_t* data(ArgbImage& image) { return reinterpret_cast<std::uint8_t*>(image.pixels.data()); }
     static void resize(ArgbImage& image, std::size_t count) { image.pixels.resize(count); }
+    static std::size_t size(const ArgbImage& image) { return image.pixels.size(); }
 };
 
 template <class Format>
@@ -58,14 +60,16 @@ std::span<const std::uint8_t> visiblePixels(const Adapter& a) {
     return {pagePixels(a, a.visiblePage), count};
 }
 
+// Pixels `first` to first + count of the screen into the picture's pixels `to`.
 template <class Format>
-void renderGraphics(const Adapter& a, std::uint8_t* to, std::size_t count) {
+void renderGraphics(const Adapter& a, std::uint8_t* to, std::size_t first, std::size_t count) {
+    to += Format::bytes * first;
     const std::span<const std::uint8_t> visible = visiblePixels(a);
     if (visible.empty()) {  // no video memory: black
         for (std::size_t i = 0; i < count; ++i) put<Format>(to + Format::bytes * i, 0);
         return;
     }
-    const std::uint8_t* page = visible.data();
+    const std::uint8_t* page = visible.data() + first;
     const Colours colours = shownColours(a);
     // Two pixels at a time: their bytes from a table of every pair, in one
     // 8-byte store, whose bytes beyond the pair the next store overwrites.
@@ -81,11 +85,12 @@ void renderGraphics(const Adapter& a, std::uint8_t* to, std::size_t count) {
     for (; i < count; ++i) put<Format>(to + Format::bytes * i, colours[page[i] & 15]);
 }
 
-// Nine-dot cells; the blink bit of the attribute is not shown.
+// Nine-dot cells, rows of cells first to end; the blink bit of the attribute
+// is not shown.
 template <class Format>
-void renderText(const Adapter& a, std::uint8_t* to, int width) {
+void renderText(const Adapter& a, std::uint8_t* to, int width, int first, int end) {
     const int columns = a.spec->textColumns;
-    for (int row = 0; row < a.spec->textRows; ++row) {
+    for (int row = first; row < end; ++row) {
         for (int column = 0; column < columns; ++column) {
             const TextCell& cell = a.cells[static_cast<std::size_t>(row) * columns + column];
             const std::uint32_t fg = standardColours[cell.attribute & 15];
@@ -103,14 +108,32 @@ void renderText(const Adapter& a, std::uint8_t* to, int width) {
 }
 
 template <class Format, class Image>
-void render(const Adapter& a, Image& out) {
-    out.width = a.spec->width;
-    out.height = a.spec->height;
-    const std::size_t count = static_cast<std::size_t>(out.width) * out.height;
-    Format::resize(out, count);  // every pixel is written below
-    if (a.spec->graphics) renderGraphics<Format>(a, Format::data(out), count);
-    else renderText<Format>(a, Format::data(out), out.width);
+void render(const Adapter& a, PictureRows rows, Image& out) {
+    const std::size_t count = static_cast<std::size_t>(a.spec->width) * a.spec->height;
+    if (out.width != a.spec->width || out.height != a.spec->height || Format::size(out) != count) {
+        out.width = a.spec->width;
+        out.height = a.spec->height;
+        Format::resize(out, count);  // every pixel is written below
+        rows = {0, out.height};
+    }
+    rows.first = std::max(rows.first, 0);
+    rows.end = std::min(rows.end, out.height);
+    if (rows.empty()) return;
+    if (a.spec->graphics) {
+        const std::size_t width = static_cast<std::size_t>(out.width);
+        renderGraphics<Format>(a, Format::data(out), width * rows.first, width * (rows.end - rows.first));
+    } else {
+        renderText<Format>(a, Format::data(out), out.width, rows.first / textCellHeight,
+                           (rows.end + textCellHeight - 1) / textCellHeight);
+    }
 }
+
+// Bytes of the shown memory a row of marks covers, and picture rows it shows as.
+std::size_t markedRowBytes(const Adapter& a) {
+    return a.spec->graphics ? static_cast<std::size_t>(a.spec->width)
+                            : static_cast<std::size_t>(a.spec->textColumns) * sizeof(TextCell);
+}
+int pictureRowsOfMark(const Adapter& a) { return a.spec->graphics ? 1 : textCellHeight; }
 
 // What the monitor shows is made of: the visible page's bytes, or the text cells.
 std::span<const std::uint8_t> shownMemory(const Adapter& a) {
@@ -120,19 +143,49 @@ std::span<const std::uint8_t> shownMemory(const Adapter& a) {
 
 }  // namespace
 
-void renderScreen(const Adapter& a, RgbImage& out) { render<RgbFormat>(a, out); }
-void renderScreen(const Adapter& a, ArgbImage& out) { render<ArgbFormat>(a, out); }
+void renderScreen(const Adapter& a, RgbImage& out) { render<RgbFormat>(a, {0, a.spec->height}, out); }
+void renderScreen(const Adapter& a, ArgbImage& out) { render<ArgbFormat>(a, {0, a.spec->height}, out); }
+void renderRows(const Adapter& a, PictureRows rows, RgbImage& out) { render<RgbFormat>(a, rows, out); }
+void renderRows(const Adapter& a, PictureRows rows, ArgbImage& out) { render<ArgbFormat>(a, rows, out); }
 
-bool ScreenWatch::changed(const Adapter& a) {
+PictureRows ScreenWatch::look(const Adapter& a) {
     const Colours colours = shownColours(a);
     const std::span<const std::uint8_t> memory = shownMemory(a);
-    if (a.spec == spec_ && colours == colours_ && memory.size() == memory_.size() &&
-        std::memcmp(memory.data(), memory_.data(), memory.size()) == 0)
-        return false;
+    const int rows = markedRows(a);
+    const std::size_t rowBytes = markedRowBytes(a);
+    const int page = a.spec->graphics ? a.visiblePage : 0;
+    const bool marked = a.marks.rows.size() >= static_cast<std::size_t>(page + 1) * rows &&
+                        memory.size() == rowBytes * rows;
+    const bool newScreen = &a != adapter_ || a.spec != spec_ || colours != colours_ ||
+                           memory.size() != memory_.size() || a.marks.writes < seen_;
+    // Rows written after this were not seen; 0: every row may differ.
+    const std::uint64_t unseen = newScreen || a.marks.wholeScreen > seen_ ? 0 : seen_;
+    adapter_ = &a;
     spec_ = a.spec;
     colours_ = colours;
-    memory_.assign(memory.begin(), memory.end());
-    return true;
+    seen_ = a.marks.writes;
+    if (newScreen) {
+        memory_.assign(memory.begin(), memory.end());
+        return {0, a.spec->height};
+    }
+    if (!marked) {  // rows the marks do not cover: the whole memory at once
+        if (std::memcmp(memory.data(), memory_.data(), memory.size()) == 0) return {};
+        memory_.assign(memory.begin(), memory.end());
+        return {0, a.spec->height};
+    }
+    const std::uint64_t* marks = pageMarks(a, page);
+    int first = rows, last = -1;
+    for (int row = 0; row < rows; ++row) {
+        if (unseen != 0 && marks[row] <= unseen) continue;
+        const std::size_t at = rowBytes * row;
+        if (std::memcmp(memory.data() + at, memory_.data() + at, rowBytes) == 0) continue;
+        std::memcpy(memory_.data() + at, memory.data() + at, rowBytes);
+        first = std::min(first, row);
+        last = row;
+    }
+    if (last < 0) return {};
+    const int height = pictureRowsOfMark(a);
+    return {first * height, (last + 1) * height};
 }
 
 }  // namespace vantimor

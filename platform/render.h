@@ -23,23 +23,39 @@ struct ArgbImage {
     std::vector<std::uint32_t> pixels;
 };
 
+// Rows of a picture, first to end (end left out).
+struct PictureRows {
+    int first = 0, end = 0;
+    bool empty() const { return first >= end; }
+    friend bool operator==(const PictureRows&, const PictureRows&) = default;
+};
+
 // At the mode's own resolution; the text screen at its cells' size (720 x 400).
 void renderScreen(const Adapter& a, RgbImage& out);
 void renderScreen(const Adapter& a, ArgbImage& out);
+// Only those rows, into a picture of the screen made before; a picture of
+// another size is made whole.
+void renderRows(const Adapter& a, PictureRows rows, RgbImage& out);
+void renderRows(const Adapter& a, PictureRows rows, ArgbImage& out);
 
-// Whether the screen differs from the one last looked at. It compares the
+// What changed on the screen since it was last looked at. It compares the
 // video memory that the monitor shows (the visible page's bytes, or the text
-// cells) and the colours it is shown in, so a picture that was erased and
-// drawn again the same costs no conversion.
+// cells) and the colours it is shown in, but only the rows that the adapter
+// wrote since then, so a retrace without drawing costs almost nothing and a
+// picture that was erased and drawn again the same costs no conversion.
 class ScreenWatch {
 public:
-    // True when the screen differs from the one seen at the last call (or
-    // nothing was seen yet); it is then the one seen.
-    bool changed(const Adapter& a);
+    // The rows of the picture that differ from the screen seen at the last
+    // call (all of them the first time, or after a new mode or new colours),
+    // from the first that differs to the last; the screen is then the one seen.
+    PictureRows look(const Adapter& a);
+    bool changed(const Adapter& a) { return !look(a).empty(); }
 
 private:
+    const Adapter* adapter_ = nullptr;
     const ModeSpec* spec_ = nullptr;
     std::array<std::uint32_t, 16> colours_{};
+    std::uint64_t seen_ = 0;  // the adapter's count of writes at the last look
     std::vector<std::uint8_t> memory_;
 };
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
 #include "platform/graphics.h"
 #include "platform/render.h"
 #include "platform/text.h"
@@ -78,6 +81,86 @@ TEST(ScreenWatch, VisiblePage) {
     EXPECT_TRUE(watch.changed(a)) << "a new mode is a new picture even when blank";
     text::print(a, "x", false);
     EXPECT_TRUE(watch.changed(a)) << "text";
+}
+
+TEST(ScreenWatch, TheRowsThatDiffer) {
+    Adapter a;
+    graphics::enterMode(a, 12);
+    ScreenWatch watch;
+    EXPECT_EQ(watch.look(a), (PictureRows{0, 480})) << "the first picture";
+    EXPECT_EQ(watch.look(a), PictureRows{});
+    graphics::fillBox(a, 10, 40, 100, 60, 3);
+    graphics::plotPixel(a, 0, 200, 5);
+    EXPECT_EQ(watch.look(a), (PictureRows{40, 201})) << "from the first to the last";
+    graphics::fillBox(a, 10, 40, 100, 60, 0);
+    graphics::fillBox(a, 10, 40, 100, 60, 3);
+    graphics::fillBox(a, 10, 59, 100, 70, 3);
+    EXPECT_EQ(watch.look(a), (PictureRows{61, 71})) << "rows written again the same are no change";
+    graphics::setPalette(a, 3, a.palette[3]);
+    EXPECT_EQ(watch.look(a), PictureRows{}) << "the palette set to what it was";
+    graphics::setPalette(a, 5, 0x3F0000);
+    EXPECT_EQ(watch.look(a), (PictureRows{0, 480})) << "new colours";
+}
+
+TEST(ScreenWatch, TextRowsAreCellRows) {
+    Adapter a;
+    graphics::enterMode(a, 0);
+    ScreenWatch watch;
+    watch.look(a);
+    text::moveCursor(a, 3, 1);
+    text::print(a, "x", false);
+    EXPECT_EQ(watch.look(a), (PictureRows{32, 48}));
+}
+
+TEST(ScreenWatch, PagesFlipped) {
+    Adapter a;
+    graphics::enterMode(a, 7);
+    graphics::selectPages(a, 1, 0);
+    graphics::fillBox(a, 0, 0, 319, 199, 2);
+    graphics::fillBox(a, 0, 50, 319, 60, 0);
+    ScreenWatch watch;
+    watch.look(a);
+    graphics::selectPages(a, 0, 1);
+    EXPECT_EQ(watch.look(a), (PictureRows{0, 200})) << "every row differs from the blank page";
+    graphics::fillBox(a, 0, 0, 319, 199, 2);
+    EXPECT_EQ(watch.look(a), PictureRows{}) << "drawn on the hidden page";
+    graphics::selectPages(a, 1, 0);
+    EXPECT_EQ(watch.look(a), (PictureRows{50, 61})) << "two pages alike but for those rows";
+}
+
+// A picture kept up to date from the rows the watch names is the screen, after
+// every kind of drawing, in every mode.
+TEST(ScreenWatch, APictureKeptByItsRowsIsTheScreen) {
+    std::mt19937 random(19);
+    const auto number = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    for (const ModeSpec& spec : modeSpecs) {
+        SCOPED_TRACE(testing::Message() << "mode " << spec.mode);
+        Adapter a;
+        graphics::enterMode(a, spec.mode);
+        ScreenWatch watch;
+        ArgbImage kept, whole;
+        for (int step = 0; step < 400; ++step) {
+            SCOPED_TRACE(step);
+            const int w = spec.width, h = spec.height, c = number(0, 15);
+            const int x = number(-20, w + 20), y = number(-20, h + 20);
+            const int x2 = number(-20, w + 20), y2 = number(-20, h + 20);
+            switch (spec.graphics ? number(0, 9) : number(0, 3) + 6) {
+                case 0: graphics::plotPixel(a, x, y, c); break;
+                case 1: graphics::drawLine(a, x, y, x2, y2, c); break;
+                case 2: graphics::fillBox(a, x, y, x / 2 + x2 / 4, y / 2 + y2 / 4, c); break;
+                case 3: graphics::floodFill(a, x, y, c, number(0, 15)); break;
+                case 4: graphics::tileFill(a, x, y, std::string("\x81\x42\x24\x18"), number(0, 15)); break;
+                case 5: graphics::selectPages(a, number(0, spec.pages - 1), number(0, spec.pages - 1)); break;
+                case 6: text::moveCursor(a, number(1, spec.textRows), number(1, spec.textColumns)); break;
+                case 7: text::print(a, std::string(static_cast<std::size_t>(number(0, 90)), 'A' + step % 26), step % 2); break;
+                case 8: graphics::setPalette(a, number(0, 15), number(0, 63)); break;
+                default: if (number(0, 9) == 0) graphics::clearActivePage(a); break;
+            }
+            renderRows(a, watch.look(a), kept);
+            renderScreen(a, whole);
+            ASSERT_TRUE(kept.pixels == whole.pixels);
+        }
+    }
 }
 
 }  // namespace

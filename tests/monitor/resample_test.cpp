@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -113,6 +114,50 @@ TEST(Resampler, RepeatThenBilinear) {
                     ASSERT_LE(std::abs(want - have), 2)
                         << window.width << "x" << window.height << " at " << x << "," << y << " channel " << c;
                 }
+            }
+        }
+    }
+}
+
+// Scaling only the rows that changed leaves the same pixels as scaling the
+// whole new picture, and names every row that changed in the output.
+TEST(Resampler, ChangedRowsOnly) {
+    const int w = 40, h = 30;
+    unsigned noise = 11;
+    const auto next = [&] {
+        noise = noise * 1664525u + 1013904223u;
+        return noise;
+    };
+    std::vector<std::uint32_t> before(w * h);
+    for (std::uint32_t& p : before) p = next();
+    const Size windows[] = {{80, 60}, {97, 71}, {160, 120}, {53, 37}, {37, 24}, {1280, 960}};
+    const RowSpan changes[] = {{0, 1}, {29, 30}, {10, 13}, {0, 30}, {7, 8}, {15, 15}};
+    for (const Size window : windows) {
+        for (const Scaling scaling : {Scaling::sharp, Scaling::pixel}) {
+            for (const RowSpan change : changes) {
+                SCOPED_TRACE(::testing::Message() << window.width << "x" << window.height << " rows " << change.first
+                                                  << " to " << change.end);
+                const SharpScale s = pictureScale(scaling, {w, h}, window);
+                std::vector<std::uint32_t> after = before;
+                for (int y = change.first; y < change.end; ++y)
+                    for (int x = 0; x < w; ++x) after[y * w + x] = next();
+                const std::size_t pixels = static_cast<std::size_t>(window.width) * window.height;
+                std::vector<std::uint32_t> partial(pixels, 0x11111111u), whole(pixels, 0x11111111u);
+                Resampler resampler;
+                resampler.scale({before.data(), w, h}, s, {partial.data(), window.width});
+                const RowSpan rows = resampler.scaleRows({after.data(), w, h}, s, {partial.data(), window.width}, change);
+                Resampler fresh;
+                fresh.scale({after.data(), w, h}, s, {whole.data(), window.width});
+                ASSERT_TRUE(partial == whole);
+                std::vector<std::uint32_t> old(pixels, 0x11111111u);
+                fresh.scale({before.data(), w, h}, s, {old.data(), window.width});
+                for (int y = 0; y < window.height; ++y) {
+                    const bool differs = !std::equal(old.begin() + y * window.width, old.begin() + (y + 1) * window.width,
+                                                     whole.begin() + y * window.width);
+                    const bool named = y >= s.target.y + rows.first && y < s.target.y + rows.end;
+                    if (differs) ASSERT_TRUE(named) << "row " << y;
+                }
+                if (change.empty()) EXPECT_TRUE(rows.empty());
             }
         }
     }
