@@ -126,15 +126,16 @@ void DesktopHost::writeError(std::string_view line) {
 
 void DesktopHost::showScreen(const EmulatedPc& pc) {
     const double start = log_.active() ? steadyNow() : 0;
-    if (!watch_.changed(pc.adapter())) return;
-    renderScreen(pc.adapter(), picture_);
-    window_.show(picture_);
+    const PictureRows changed = watch_.look(pc.adapter());
+    if (changed.empty()) return;
+    renderRows(pc.adapter(), changed, picture_);
+    window_.show(picture_, changed);
     pictures_.shown(pc.adapter());
     redrawDue_ = false;
     if (log_.active()) {
-        char took[32];
-        std::snprintf(took, sizeof took, "%.6f", steadyNow() - start);
-        log_.note("present", took);
+        char detail[64];
+        std::snprintf(detail, sizeof detail, "%.6f %d %d", steadyNow() - start, changed.first, changed.end);
+        log_.note("present", detail);
     }
 }
 
