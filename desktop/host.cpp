@@ -126,15 +126,16 @@ void DesktopHost::writeError(std::string_view line) {
 
 void DesktopHost::showScreen(const EmulatedPc& pc) {
     const double start = log_.active() ? steadyNow() : 0;
-    const PictureRows changed = watch_.look(pc.adapter());
+    const PictureArea changed = watch_.look(pc.adapter());
     if (changed.empty()) return;
-    renderRows(pc.adapter(), changed, picture_);
+    renderRows(pc.adapter(), changed.rows(), picture_);
     window_.show(picture_, changed);
     pictures_.shown(pc.adapter());
     redrawDue_ = false;
     if (log_.active()) {
         char detail[64];
-        std::snprintf(detail, sizeof detail, "%.6f %d %d", steadyNow() - start, changed.first, changed.end);
+        std::snprintf(detail, sizeof detail, "%.6f %d %d %d %d", steadyNow() - start, changed.top, changed.bottom,
+                      changed.left, changed.right);
         log_.note("present", detail);
     }
 }

@@ -22,7 +22,7 @@ namespace vantimor::desktop {
 class Presenter {
 public:
     virtual ~Presenter() = default;
-    virtual void show(const ArgbImage& picture, PictureRows changed) = 0;
+    virtual void show(const ArgbImage& picture, PictureArea changed) = 0;
     virtual void redraw(const ArgbImage& picture) = 0;
 };
 
@@ -35,23 +35,24 @@ ImageView viewOf(const ArgbImage& p) { return {p.pixels.data(), p.width, p.heigh
 
 bool empty(const ArgbImage& p) { return p.width <= 0 || p.height <= 0; }
 
-PictureRows allRows(const ArgbImage& p) { return {0, p.height}; }
+PictureArea allOf(const ArgbImage& p) { return {0, 0, p.width, p.height}; }
 
 // Scales into the window's own surface, which the X server is sent as is.
 class SurfacePresenter final : public Presenter {
 public:
     SurfacePresenter(SDL_Window* window, Scaling scaling) : window_(window), scaling_(scaling) {}
 
-    void show(const ArgbImage& picture, PictureRows changed) override { draw(picture, changed); }
+    void show(const ArgbImage& picture, PictureArea changed) override { draw(picture, changed); }
     void redraw(const ArgbImage& picture) override {
         drawn_ = nullptr;  // the surface may have been replaced: draw it all
-        draw(picture, allRows(picture));
+        draw(picture, allOf(picture));
     }
 
 private:
     // A new surface, size or scale (a resize, an expose, a new mode) draws
-    // everything, black around; else only the window rows the changed rows reach.
-    void draw(const ArgbImage& picture, PictureRows changed) {
+    // everything, black around; else only the part of the window that the
+    // changed part reaches.
+    void draw(const ArgbImage& picture, PictureArea changed) {
         const SDL_Surface* last = drawn_;
         drawn_ = nullptr;  // until drawn: a picture not drawn makes the next one whole
         SDL_Surface* surface = SDL_GetWindowSurface(window_);
@@ -64,14 +65,15 @@ private:
         const bool fresh = surface != last || Size{surface->w, surface->h} != size_ || !(scale == scale_) ||
                            picture.width != pictureSize_.width || picture.height != pictureSize_.height ||
                            newShadow;
-        if (fresh) changed = allRows(picture);
+        if (fresh) changed = allOf(picture);
         if (SDL_MUSTLOCK(canvas)) SDL_LockSurface(canvas);
         if (fresh) SDL_FillRect(canvas, nullptr, SDL_MapRGB(canvas->format, 0, 0, 0));
-        const RowSpan rows = resampler_.scaleRows(viewOf(picture), scale,
-                                                  {static_cast<std::uint32_t*>(canvas->pixels), canvas->pitch / 4},
-                                                  {changed.first, changed.end});
+        const Area part = resampler_.scaleArea(viewOf(picture), scale,
+                                               {static_cast<std::uint32_t*>(canvas->pixels), canvas->pitch / 4},
+                                               {{changed.left, changed.right}, {changed.top, changed.bottom}});
         if (SDL_MUSTLOCK(canvas)) SDL_UnlockSurface(canvas);
-        const SDL_Rect r{scale.target.x, scale.target.y + rows.first, scale.target.width, rows.end - rows.first};
+        const SDL_Rect r{scale.target.x + part.columns.first, scale.target.y + part.rows.first,
+                         part.columns.end - part.columns.first, part.rows.end - part.rows.first};
         if (!direct) {
             SDL_Rect from = fresh ? SDL_Rect{0, 0, surface->w, surface->h} : r;
             SDL_Rect to = from;
@@ -79,7 +81,7 @@ private:
         }
         if (fresh) {
             SDL_UpdateWindowSurface(window_);
-        } else if (!rows.empty()) {
+        } else if (!part.empty()) {
             SDL_UpdateWindowSurfaceRects(window_, &r, 1);
         }
         drawn_ = surface;
@@ -128,7 +130,7 @@ public:
         SDL_DestroyRenderer(renderer_);
     }
 
-    void show(const ArgbImage& picture, PictureRows changed) override {
+    void show(const ArgbImage& picture, PictureArea changed) override {
         if (empty(picture)) return;
         if (!upload(picture, changed)) {
             picture_.reset();  // the next picture goes up whole
@@ -142,27 +144,26 @@ public:
         // After a device reset the textures are gone: upload again.
         picture_.reset();
         expanded_.reset();
-        if (!upload(picture, allRows(picture))) return;
+        if (!upload(picture, allOf(picture))) return;
         expandedValid_ = false;
         draw(picture);
     }
 
 private:
     // Only the changed rows go to the texture, unless it is new.
-    bool upload(const ArgbImage& picture, PictureRows changed) {
+    bool upload(const ArgbImage& picture, PictureArea changed) {
         if (!picture_ || pictureSize_ != Size{picture.width, picture.height}) {
-            changed = allRows(picture);
+            changed = allOf(picture);
             picture_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                              picture.width, picture.height));
             if (!picture_) return false;
             SDL_SetTextureScaleMode(picture_.get(), SDL_ScaleModeNearest);
             pictureSize_ = {picture.width, picture.height};
         }
-        changed.first = std::max(changed.first, 0);
-        changed.end = std::min(changed.end, picture.height);
-        if (changed.empty()) return true;
-        const SDL_Rect rows{0, changed.first, picture.width, changed.end - changed.first};
-        const std::uint32_t* first = picture.pixels.data() + static_cast<std::size_t>(changed.first) * picture.width;
+        const int top = std::max(changed.top, 0), bottom = std::min(changed.bottom, picture.height);
+        if (top >= bottom) return true;
+        const SDL_Rect rows{0, top, picture.width, bottom - top};  // whole rows: one run of memory
+        const std::uint32_t* first = picture.pixels.data() + static_cast<std::size_t>(top) * picture.width;
         return SDL_UpdateTexture(picture_.get(), &rows, first, picture.width * 4) == 0;
     }
 
@@ -381,8 +382,8 @@ Window::~Window() {
     SDL_DestroyWindow(window_);
 }
 
-void Window::show(const ArgbImage& picture) { presenter_->show(picture, allRows(picture)); }
-void Window::show(const ArgbImage& picture, PictureRows changed) { presenter_->show(picture, changed); }
+void Window::show(const ArgbImage& picture) { presenter_->show(picture, allOf(picture)); }
+void Window::show(const ArgbImage& picture, PictureArea changed) { presenter_->show(picture, changed); }
 void Window::redraw(const ArgbImage& picture) { presenter_->redraw(picture); }
 
 void Window::toggleFullscreen() {

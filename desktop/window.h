@@ -33,8 +33,8 @@ public:
     // Shows a new picture.
     void show(const ArgbImage& picture);
     // Shows a new picture that differs from the one shown before only in
-    // those rows; only they are scaled and sent.
-    void show(const ArgbImage& picture, PictureRows changed);
+    // that part; only what it reaches in the window is scaled and sent.
+    void show(const ArgbImage& picture, PictureArea changed);
     // Shows the last picture again: the window was exposed, resized or its
     // renderer lost its textures.
     void redraw(const ArgbImage& picture);

@@ -43,6 +43,31 @@ std::uint32_t blendPixels(std::uint32_t a, std::uint32_t b, int weight) {
     return even | odd;
 }
 
+namespace {
+
+// The output pixels whose taps reach source pixels first to end: one run,
+// since the taps only grow.
+Span reached(const std::vector<AxisTap>& taps, Span source) {
+    const auto reaches = [&](const AxisTap& tap) { return tap.far >= source.first && tap.near < source.end; };
+    const int count = static_cast<int>(taps.size());
+    int first = 0;
+    while (first < count && !reaches(taps[static_cast<std::size_t>(first)])) ++first;
+    int end = first;
+    while (end < count && reaches(taps[static_cast<std::size_t>(end)])) ++end;
+    return {first, end};
+}
+
+// The whole factor when every output pixel is source pixel x / factor unblended, else 0.
+int wholeRepeat(const std::vector<AxisTap>& taps, int source) {
+    if (source <= 0 || taps.size() % static_cast<std::size_t>(source) != 0) return 0;
+    const int factor = static_cast<int>(taps.size()) / source;
+    for (std::size_t x = 0; x < taps.size(); ++x)
+        if (taps[x].weight != 0 || taps[x].near != static_cast<int>(x) / factor) return 0;
+    return factor;
+}
+
+}  // namespace
+
 void Resampler::prepare(ImageView source, const SharpScale& scale) {
     const Size size{source.width, source.height};
     if (prepared_ && size == source_ && scale == scale_) return;
@@ -51,55 +76,65 @@ void Resampler::prepare(ImageView source, const SharpScale& scale) {
     columns_ = axisTaps(source.width, scale.factorX, scale.target.width);
     rows_ = axisTaps(source.height, scale.factorY, scale.target.height);
     rowCache_.assign(2 * static_cast<std::size_t>(std::max(scale.target.width, 0)), 0);
+    repeat_ = wholeRepeat(columns_, source.width);
     prepared_ = true;
 }
 
-const std::uint32_t* Resampler::scaledRow(ImageView source, int row, int slot) {
-    std::uint32_t* out = rowCache_.data() + static_cast<std::size_t>(slot) * columns_.size();
-    if (cachedRow_[slot] == row) return out;
+// Output columns of the row; the rest of the cached row is left as it was.
+const std::uint32_t* Resampler::scaledRow(ImageView source, int row, int slot, Span columns) {
+    std::uint32_t* line = rowCache_.data() + static_cast<std::size_t>(slot) * columns_.size();
+    if (cachedRow_[slot] == row) return line;
     const std::uint32_t* in = source.pixels + static_cast<std::size_t>(row) * source.width;
-    for (const AxisTap& tap : columns_)
-        *out++ = tap.weight == 0 ? in[tap.near] : blendPixels(in[tap.near], in[tap.far], tap.weight);
+    if (repeat_ > 0) {  // whole pixels repeated: no taps to read
+        std::uint32_t* out = line + columns.first;
+        int x = columns.first;
+        for (; x < columns.end && x % repeat_ != 0; ++x) *out++ = in[x / repeat_];
+        if (repeat_ == 2) {
+            for (; x + 2 <= columns.end; x += 2, out += 2) out[0] = out[1] = in[x / 2];
+        } else {
+            for (; x + repeat_ <= columns.end; x += repeat_)
+                for (int k = 0; k < repeat_; ++k) *out++ = in[x / repeat_];
+        }
+        for (; x < columns.end; ++x) *out++ = in[x / repeat_];
+    } else {
+        for (int x = columns.first; x < columns.end; ++x) {
+            const AxisTap& tap = columns_[static_cast<std::size_t>(x)];
+            line[x] = tap.weight == 0 ? in[tap.near] : blendPixels(in[tap.near], in[tap.far], tap.weight);
+        }
+    }
     cachedRow_[slot] = row;
-    return rowCache_.data() + static_cast<std::size_t>(slot) * columns_.size();
+    return line;
 }
 
 void Resampler::scale(ImageView source, const SharpScale& scale, PixelTarget destination) {
-    scaleRows(source, scale, destination, {0, source.height});
+    scaleArea(source, scale, destination, {{0, source.width}, {0, source.height}});
 }
 
-RowSpan Resampler::scaleRows(ImageView source, const SharpScale& scale, PixelTarget destination,
-                             RowSpan sourceRows) {
+Area Resampler::scaleArea(ImageView source, const SharpScale& scale, PixelTarget destination, Area sourceArea) {
     if (source.width <= 0 || source.height <= 0 || scale.target.width <= 0 || scale.target.height <= 0 ||
-        sourceRows.empty())
+        sourceArea.empty())
         return {};
     prepare(source, scale);
     cachedRow_[0] = cachedRow_[1] = -1;  // a new picture
-    // The taps' rows only grow, so the rows reached are one run.
-    const auto reaches = [&](const AxisTap& tap) {
-        return tap.far >= sourceRows.first && tap.near < sourceRows.end;
-    };
-    int first = 0;
-    const int count = static_cast<int>(rows_.size());
-    while (first < count && !reaches(rows_[first])) ++first;
-    int end = first;
-    while (end < count && reaches(rows_[end])) ++end;
-    const std::size_t width = columns_.size();
-    std::uint32_t* line = destination.pixels + (scale.target.y + first) * destination.pitch + scale.target.x;
-    for (int i = first; i < end; ++i) {
-        const AxisTap& tap = rows_[i];
+    const Area out{reached(columns_, sourceArea.columns), reached(rows_, sourceArea.rows)};
+    if (out.empty()) return {};
+    const std::size_t width = static_cast<std::size_t>(out.columns.end - out.columns.first);
+    std::uint32_t* line = destination.pixels + (scale.target.y + out.rows.first) * destination.pitch +
+                          scale.target.x + out.columns.first;
+    for (int i = out.rows.first; i < out.rows.end; ++i) {
+        const AxisTap& tap = rows_[static_cast<std::size_t>(i)];
         // Rows come in order, so a row's near source is the last one's near or far.
         const int nearSlot = cachedRow_[1] == tap.near ? 1 : 0;
-        const std::uint32_t* near = scaledRow(source, tap.near, nearSlot);
+        const std::uint32_t* near = scaledRow(source, tap.near, nearSlot, out.columns) + out.columns.first;
         if (tap.weight == 0) {
             std::memcpy(line, near, width * sizeof *line);
         } else {
-            const std::uint32_t* far = scaledRow(source, tap.far, 1 - nearSlot);
+            const std::uint32_t* far = scaledRow(source, tap.far, 1 - nearSlot, out.columns) + out.columns.first;
             for (std::size_t x = 0; x < width; ++x) line[x] = blendPixels(near[x], far[x], tap.weight);
         }
         line += destination.pitch;
     }
-    return {first, end};
+    return out;
 }
 
 }  // namespace vantimor

@@ -135,6 +135,28 @@ std::size_t markedRowBytes(const Adapter& a) {
 }
 int pictureRowsOfMark(const Adapter& a) { return a.spec->graphics ? 1 : textCellHeight; }
 
+// Where two runs of bytes known to differ first and last differ, a word at a time.
+std::size_t firstDifference(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+    std::size_t i = 0;
+    for (std::uint64_t x, y; i + 8 <= n; i += 8) {
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) break;
+    }
+    while (i < n && a[i] == b[i]) ++i;
+    return i;
+}
+std::size_t lastDifference(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+    std::size_t i = n;
+    for (std::uint64_t x, y; i >= 8; i -= 8) {
+        std::memcpy(&x, a + i - 8, 8);
+        std::memcpy(&y, b + i - 8, 8);
+        if (x != y) break;
+    }
+    while (i > 0 && a[i - 1] == b[i - 1]) --i;
+    return i - 1;
+}
+
 // What the monitor shows is made of: the visible page's bytes, or the text cells.
 std::span<const std::uint8_t> shownMemory(const Adapter& a) {
     if (a.spec->graphics) return visiblePixels(a);
@@ -148,7 +170,7 @@ void renderScreen(const Adapter& a, ArgbImage& out) { render<ArgbFormat>(a, {0, 
 void renderRows(const Adapter& a, PictureRows rows, RgbImage& out) { render<RgbFormat>(a, rows, out); }
 void renderRows(const Adapter& a, PictureRows rows, ArgbImage& out) { render<ArgbFormat>(a, rows, out); }
 
-PictureRows ScreenWatch::look(const Adapter& a) {
+PictureArea ScreenWatch::look(const Adapter& a) {
     const Colours colours = shownColours(a);
     const std::span<const std::uint8_t> memory = shownMemory(a);
     const int rows = markedRows(a);
@@ -164,28 +186,37 @@ PictureRows ScreenWatch::look(const Adapter& a) {
     spec_ = a.spec;
     colours_ = colours;
     seen_ = a.marks.writes;
+    const PictureArea whole{0, 0, a.spec->width, a.spec->height};
     if (newScreen) {
         memory_.assign(memory.begin(), memory.end());
-        return {0, a.spec->height};
+        return whole;
     }
     if (!marked) {  // rows the marks do not cover: the whole memory at once
         if (std::memcmp(memory.data(), memory_.data(), memory.size()) == 0) return {};
         memory_.assign(memory.begin(), memory.end());
-        return {0, a.spec->height};
+        return whole;
     }
     const std::uint64_t* marks = pageMarks(a, page);
     int first = rows, last = -1;
+    std::size_t left = rowBytes, right = 0;  // bytes of a row, right left out
     for (int row = 0; row < rows; ++row) {
         if (unseen != 0 && marks[row] <= unseen) continue;
         const std::size_t at = rowBytes * row;
-        if (std::memcmp(memory.data() + at, memory_.data() + at, rowBytes) == 0) continue;
-        std::memcpy(memory_.data() + at, memory.data() + at, rowBytes);
+        const std::uint8_t* now = memory.data() + at;
+        std::uint8_t* seen = memory_.data() + at;
+        if (std::memcmp(now, seen, rowBytes) == 0) continue;
+        left = std::min(left, firstDifference(now, seen, rowBytes));
+        right = std::max(right, lastDifference(now, seen, rowBytes) + 1);
+        std::memcpy(seen, now, rowBytes);
         first = std::min(first, row);
         last = row;
     }
     if (last < 0) return {};
     const int height = pictureRowsOfMark(a);
-    return {first * height, (last + 1) * height};
+    const int unit = a.spec->graphics ? 1 : static_cast<int>(sizeof(TextCell));  // bytes a column of marks
+    const int width = a.spec->graphics ? 1 : textCellWidth;                      // pixels of one
+    return {static_cast<int>(left) / unit * width, first * height,
+            (static_cast<int>(right) + unit - 1) / unit * width, (last + 1) * height};
 }
 
 }  // namespace vantimor

@@ -30,6 +30,15 @@ struct PictureRows {
     friend bool operator==(const PictureRows&, const PictureRows&) = default;
 };
 
+// A rectangle of a picture: columns left to right, rows top to bottom, the
+// right and bottom ends left out.
+struct PictureArea {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool empty() const { return left >= right || top >= bottom; }
+    PictureRows rows() const { return {top, bottom}; }
+    friend bool operator==(const PictureArea&, const PictureArea&) = default;
+};
+
 // At the mode's own resolution; the text screen at its cells' size (720 x 400).
 void renderScreen(const Adapter& a, RgbImage& out);
 void renderScreen(const Adapter& a, ArgbImage& out);
@@ -45,10 +54,11 @@ void renderRows(const Adapter& a, PictureRows rows, ArgbImage& out);
 // picture that was erased and drawn again the same costs no conversion.
 class ScreenWatch {
 public:
-    // The rows of the picture that differ from the screen seen at the last
-    // call (all of them the first time, or after a new mode or new colours),
-    // from the first that differs to the last; the screen is then the one seen.
-    PictureRows look(const Adapter& a);
+    // The part of the picture that differs from the screen seen at the last
+    // call (all of it the first time, or after a new mode or new colours):
+    // from the first row and column that differ to the last. The screen is
+    // then the one seen.
+    PictureArea look(const Adapter& a);
     bool changed(const Adapter& a) { return !look(a).empty(); }
 
 private:

@@ -104,8 +104,9 @@ await_shown() {
   done
 }
 
-# The CPU of one core, from a process's user and system ticks.
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# A process's CPU time in nanoseconds, all its threads: the scheduler's own
+# count, where the user and system ticks of /proc/PID/stat come in steps of 10 ms.
+ticks() { cat /proc/"$1"/task/*/schedstat | awk '{n += $1} END {printf "%d\n", n}'; }
 # await_stderr TEXT: waits until vantimor has said TEXT on standard error.
 await_stderr() {
   local deadline=$((SECONDS + 120))
@@ -165,16 +166,15 @@ if ((trace == 1)); then
   printf 'trace                %d lines, %d bytes\n' "$(wc -l <"$work/session.jsonl")" "$(wc -c <"$work/session.jsonl")"
 fi
 
-hz=$(getconf CLK_TCK)
 awk -v started="$started" -v from="$wall_from" -v to="$wall_to" \
-    -v hz="$hz" -v peak="$peak_kb" -v geometry="$geometry" '
+    -v peak="$peak_kb" -v geometry="$geometry" '
   # Medians of n values in v[1..n].
   function median(v, n,    i, j, t) {
     for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j - 1] > v[j]; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
     return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
   }
-  FNR == NR {  # the rounds: vantimor ticks, floor ticks, from, to
-    r++; own[r] = 100 * $1 / hz / ($4 - $3); base[r] = 100 * $2 / hz / ($4 - $3); ratio[r] = $2 ? $1 / $2 : 0
+  FNR == NR {  # the rounds: vantimor CPU ns, floor CPU ns, from, to
+    r++; own[r] = 100 * $1 / 1e9 / ($4 - $3); base[r] = 100 * $2 / 1e9 / ($4 - $3); ratio[r] = $2 ? $1 / $2 : 0
     line[r] = sprintf("round %d              vantimor %.2f %%, floor %.2f %%, ratio %.2f", r, own[r], base[r], ratio[r])
     next
   }

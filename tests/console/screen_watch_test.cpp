@@ -87,19 +87,20 @@ TEST(ScreenWatch, TheRowsThatDiffer) {
     Adapter a;
     graphics::enterMode(a, 12);
     ScreenWatch watch;
-    EXPECT_EQ(watch.look(a), (PictureRows{0, 480})) << "the first picture";
-    EXPECT_EQ(watch.look(a), PictureRows{});
+    EXPECT_EQ(watch.look(a), (PictureArea{0, 0, 640, 480})) << "the first picture";
+    EXPECT_EQ(watch.look(a), PictureArea{});
     graphics::fillBox(a, 10, 40, 100, 60, 3);
     graphics::plotPixel(a, 0, 200, 5);
-    EXPECT_EQ(watch.look(a), (PictureRows{40, 201})) << "from the first to the last";
+    EXPECT_EQ(watch.look(a), (PictureArea{0, 40, 101, 201})) << "from the first to the last";
     graphics::fillBox(a, 10, 40, 100, 60, 0);
     graphics::fillBox(a, 10, 40, 100, 60, 3);
     graphics::fillBox(a, 10, 59, 100, 70, 3);
-    EXPECT_EQ(watch.look(a), (PictureRows{61, 71})) << "rows written again the same are no change";
+    graphics::plotPixel(a, 300, 65, 3);
+    EXPECT_EQ(watch.look(a), (PictureArea{10, 61, 301, 71})) << "rows written again the same are no change";
     graphics::setPalette(a, 3, a.palette[3]);
-    EXPECT_EQ(watch.look(a), PictureRows{}) << "the palette set to what it was";
+    EXPECT_EQ(watch.look(a), PictureArea{}) << "the palette set to what it was";
     graphics::setPalette(a, 5, 0x3F0000);
-    EXPECT_EQ(watch.look(a), (PictureRows{0, 480})) << "new colours";
+    EXPECT_EQ(watch.look(a), (PictureArea{0, 0, 640, 480})) << "new colours";
 }
 
 TEST(ScreenWatch, TextRowsAreCellRows) {
@@ -107,9 +108,9 @@ TEST(ScreenWatch, TextRowsAreCellRows) {
     graphics::enterMode(a, 0);
     ScreenWatch watch;
     watch.look(a);
-    text::moveCursor(a, 3, 1);
-    text::print(a, "x", false);
-    EXPECT_EQ(watch.look(a), (PictureRows{32, 48}));
+    text::moveCursor(a, 3, 5);
+    text::print(a, "xy", false);
+    EXPECT_EQ(watch.look(a), (PictureArea{36, 32, 54, 48})) << "cells 5 and 6 of row 3";
 }
 
 TEST(ScreenWatch, PagesFlipped) {
@@ -121,15 +122,16 @@ TEST(ScreenWatch, PagesFlipped) {
     ScreenWatch watch;
     watch.look(a);
     graphics::selectPages(a, 0, 1);
-    EXPECT_EQ(watch.look(a), (PictureRows{0, 200})) << "every row differs from the blank page";
+    EXPECT_EQ(watch.look(a), (PictureArea{0, 0, 320, 200})) << "every row differs from the blank page";
     graphics::fillBox(a, 0, 0, 319, 199, 2);
-    EXPECT_EQ(watch.look(a), PictureRows{}) << "drawn on the hidden page";
+    EXPECT_EQ(watch.look(a), PictureArea{}) << "drawn on the hidden page";
     graphics::selectPages(a, 1, 0);
-    EXPECT_EQ(watch.look(a), (PictureRows{50, 61})) << "two pages alike but for those rows";
+    EXPECT_EQ(watch.look(a), (PictureArea{0, 50, 320, 61})) << "two pages alike but for those rows";
 }
 
-// A picture kept up to date from the rows the watch names is the screen, after
-// every kind of drawing, in every mode.
+// A picture kept up to date from the rows the watch names is the screen, and
+// every pixel that changed lies in the part it names, after every kind of
+// drawing, in every mode.
 TEST(ScreenWatch, APictureKeptByItsRowsIsTheScreen) {
     std::mt19937 random(19);
     const auto number = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
@@ -156,9 +158,18 @@ TEST(ScreenWatch, APictureKeptByItsRowsIsTheScreen) {
                 case 8: graphics::setPalette(a, number(0, 15), number(0, 63)); break;
                 default: if (number(0, 9) == 0) graphics::clearActivePage(a); break;
             }
-            renderRows(a, watch.look(a), kept);
+            const ArgbImage before = kept;
+            const PictureArea area = watch.look(a);
+            renderRows(a, area.rows(), kept);
             renderScreen(a, whole);
             ASSERT_TRUE(kept.pixels == whole.pixels);
+            if (before.width != whole.width || before.height != whole.height) continue;
+            for (int y = 0; y < whole.height; ++y)
+                for (int x = 0; x < whole.width; ++x)
+                    if (before.pixels[static_cast<std::size_t>(y) * whole.width + x] !=
+                        whole.pixels[static_cast<std::size_t>(y) * whole.width + x])
+                        ASSERT_TRUE(x >= area.left && x < area.right && y >= area.top && y < area.bottom)
+                            << "changed at " << x << "," << y << ", outside the area";
         }
     }
 }

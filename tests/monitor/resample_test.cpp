@@ -119,9 +119,9 @@ TEST(Resampler, RepeatThenBilinear) {
     }
 }
 
-// Scaling only the rows that changed leaves the same pixels as scaling the
-// whole new picture, and names every row that changed in the output.
-TEST(Resampler, ChangedRowsOnly) {
+// Scaling only the part that changed leaves the same pixels as scaling the
+// whole new picture, and names every pixel that changed in the output.
+TEST(Resampler, ChangedPartOnly) {
     const int w = 40, h = 30;
     unsigned noise = 11;
     const auto next = [&] {
@@ -130,34 +130,39 @@ TEST(Resampler, ChangedRowsOnly) {
     };
     std::vector<std::uint32_t> before(w * h);
     for (std::uint32_t& p : before) p = next();
-    const Size windows[] = {{80, 60}, {97, 71}, {160, 120}, {53, 37}, {37, 24}, {1280, 960}};
-    const RowSpan changes[] = {{0, 1}, {29, 30}, {10, 13}, {0, 30}, {7, 8}, {15, 15}};
+    const Size windows[] = {{80, 60}, {97, 71}, {160, 120}, {53, 37}, {37, 24}, {1280, 960}, {120, 90}};
+    const Area changes[] = {{{0, 40}, {0, 1}},   {{0, 40}, {29, 30}}, {{3, 17}, {10, 13}}, {{0, 40}, {0, 30}},
+                            {{39, 40}, {7, 8}},  {{0, 1}, {0, 30}},   {{5, 6}, {15, 16}},  {{20, 20}, {3, 9}},
+                            {{11, 30}, {15, 15}}};
     for (const Size window : windows) {
         for (const Scaling scaling : {Scaling::sharp, Scaling::pixel}) {
-            for (const RowSpan change : changes) {
-                SCOPED_TRACE(::testing::Message() << window.width << "x" << window.height << " rows " << change.first
-                                                  << " to " << change.end);
+            for (const Area change : changes) {
+                SCOPED_TRACE(::testing::Message() << window.width << "x" << window.height << " columns "
+                                                  << change.columns.first << " to " << change.columns.end << ", rows "
+                                                  << change.rows.first << " to " << change.rows.end);
                 const SharpScale s = pictureScale(scaling, {w, h}, window);
                 std::vector<std::uint32_t> after = before;
-                for (int y = change.first; y < change.end; ++y)
-                    for (int x = 0; x < w; ++x) after[y * w + x] = next();
+                for (int y = change.rows.first; y < change.rows.end; ++y)
+                    for (int x = change.columns.first; x < change.columns.end; ++x) after[y * w + x] = next();
                 const std::size_t pixels = static_cast<std::size_t>(window.width) * window.height;
                 std::vector<std::uint32_t> partial(pixels, 0x11111111u), whole(pixels, 0x11111111u);
                 Resampler resampler;
                 resampler.scale({before.data(), w, h}, s, {partial.data(), window.width});
-                const RowSpan rows = resampler.scaleRows({after.data(), w, h}, s, {partial.data(), window.width}, change);
+                const Area part = resampler.scaleArea({after.data(), w, h}, s, {partial.data(), window.width}, change);
                 Resampler fresh;
                 fresh.scale({after.data(), w, h}, s, {whole.data(), window.width});
                 ASSERT_TRUE(partial == whole);
                 std::vector<std::uint32_t> old(pixels, 0x11111111u);
                 fresh.scale({before.data(), w, h}, s, {old.data(), window.width});
                 for (int y = 0; y < window.height; ++y) {
-                    const bool differs = !std::equal(old.begin() + y * window.width, old.begin() + (y + 1) * window.width,
-                                                     whole.begin() + y * window.width);
-                    const bool named = y >= s.target.y + rows.first && y < s.target.y + rows.end;
-                    if (differs) ASSERT_TRUE(named) << "row " << y;
+                    for (int x = 0; x < window.width; ++x) {
+                        const std::size_t i = static_cast<std::size_t>(y) * window.width + x;
+                        const bool named = x >= s.target.x + part.columns.first && x < s.target.x + part.columns.end &&
+                                           y >= s.target.y + part.rows.first && y < s.target.y + part.rows.end;
+                        if (old[i] != whole[i]) ASSERT_TRUE(named) << "pixel " << x << "," << y;
+                    }
                 }
-                if (change.empty()) EXPECT_TRUE(rows.empty());
+                if (change.empty()) EXPECT_TRUE(part.empty());
             }
         }
     }
