@@ -128,7 +128,7 @@ void DesktopHost::showScreen(const EmulatedPc& pc) {
     const double start = log_.active() ? steadyNow() : 0;
     const PictureArea changed = watch_.look(pc.adapter());
     if (changed.empty()) return;
-    renderRows(pc.adapter(), changed.rows(), picture_);
+    renderPart(pc.adapter(), changed, picture_);
     window_.show(picture_, changed);
     pictures_.shown(pc.adapter());
     redrawDue_ = false;

@@ -60,29 +60,49 @@ std::span<const std::uint8_t> visiblePixels(const Adapter& a) {
     return {pagePixels(a, a.visiblePage), count};
 }
 
-// Pixels `first` to first + count of the screen into the picture's pixels `to`.
+// The picture's pixels of the page's colour indices: two pixels at a time,
+// their bytes from a table of every pair, in one 8-byte store, whose bytes
+// beyond the pair the next store overwrites.
 template <class Format>
-void renderGraphics(const Adapter& a, std::uint8_t* to, std::size_t first, std::size_t count) {
-    to += Format::bytes * first;
+class PixelPairs {
+public:
+    explicit PixelPairs(const Colours& colours) : colours_(colours) {
+        for (std::size_t i = 0; i < pairs_.size(); ++i)
+            pairs_[i] = Format::pixel(colours[i & 15]) | Format::pixel(colours[i >> 4]) << (8 * Format::bytes);
+    }
+
+    // `count` pixels of the page from `page` to `to`; nothing beyond them is written.
+    void convert(const std::uint8_t* page, std::uint8_t* to, std::size_t count) const {
+        constexpr std::size_t touched = (8 + Format::bytes - 1) / Format::bytes;  // pixels a store reaches
+        std::size_t i = 0;
+        for (; i + touched <= count; i += 2) {
+            const std::uint64_t two = pairs_[(page[i] & 15) | (page[i + 1] & 15) << 4];
+            std::memcpy(to + Format::bytes * i, &two, sizeof two);
+        }
+        for (; i < count; ++i) put<Format>(to + Format::bytes * i, colours_[page[i] & 15]);
+    }
+
+private:
+    Colours colours_;
+    std::array<std::uint64_t, 256> pairs_{};
+};
+
+// The part of the screen into the picture's pixels `to`, `width` a row.
+template <class Format>
+void renderGraphics(const Adapter& a, std::uint8_t* to, int width, PictureArea area) {
     const std::span<const std::uint8_t> visible = visiblePixels(a);
-    if (visible.empty()) {  // no video memory: black
-        for (std::size_t i = 0; i < count; ++i) put<Format>(to + Format::bytes * i, 0);
+    const PixelPairs<Format> pairs(visible.empty() ? Colours{} : shownColours(a));  // no video memory: black
+    const std::vector<std::uint8_t> black(visible.empty() ? static_cast<std::size_t>(width) : 0, 0);
+    const auto run = [&](int row, int left, std::size_t count) {
+        const std::size_t at = static_cast<std::size_t>(row) * width + left;
+        pairs.convert(visible.empty() ? black.data() : visible.data() + at, to + Format::bytes * at, count);
+    };
+    const std::size_t columns = static_cast<std::size_t>(area.right - area.left);
+    if (columns == static_cast<std::size_t>(width) && !visible.empty()) {  // whole rows: one run
+        run(area.top, 0, columns * (area.bottom - area.top));
         return;
     }
-    const std::uint8_t* page = visible.data() + first;
-    const Colours colours = shownColours(a);
-    // Two pixels at a time: their bytes from a table of every pair, in one
-    // 8-byte store, whose bytes beyond the pair the next store overwrites.
-    std::array<std::uint64_t, 256> pairs{};
-    for (std::size_t i = 0; i < pairs.size(); ++i)
-        pairs[i] = Format::pixel(colours[i & 15]) | Format::pixel(colours[i >> 4]) << (8 * Format::bytes);
-    constexpr std::size_t touched = (8 + Format::bytes - 1) / Format::bytes;  // pixels a store reaches
-    std::size_t i = 0;
-    for (; i + touched <= count; i += 2) {
-        const std::uint64_t two = pairs[(page[i] & 15) | (page[i + 1] & 15) << 4];
-        std::memcpy(to + Format::bytes * i, &two, sizeof two);
-    }
-    for (; i < count; ++i) put<Format>(to + Format::bytes * i, colours[page[i] & 15]);
+    for (int row = area.top; row < area.bottom; ++row) run(row, area.left, columns);
 }
 
 // Nine-dot cells, rows of cells first to end; the blink bit of the attribute
@@ -108,23 +128,22 @@ void renderText(const Adapter& a, std::uint8_t* to, int width, int first, int en
 }
 
 template <class Format, class Image>
-void render(const Adapter& a, PictureRows rows, Image& out) {
+void render(const Adapter& a, PictureArea area, Image& out) {
     const std::size_t count = static_cast<std::size_t>(a.spec->width) * a.spec->height;
     if (out.width != a.spec->width || out.height != a.spec->height || Format::size(out) != count) {
         out.width = a.spec->width;
         out.height = a.spec->height;
         Format::resize(out, count);  // every pixel is written below
-        rows = {0, out.height};
+        area = {0, 0, out.width, out.height};
     }
-    rows.first = std::max(rows.first, 0);
-    rows.end = std::min(rows.end, out.height);
-    if (rows.empty()) return;
+    area = {std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, out.width),
+            std::min(area.bottom, out.height)};
+    if (area.empty()) return;
     if (a.spec->graphics) {
-        const std::size_t width = static_cast<std::size_t>(out.width);
-        renderGraphics<Format>(a, Format::data(out), width * rows.first, width * (rows.end - rows.first));
-    } else {
-        renderText<Format>(a, Format::data(out), out.width, rows.first / textCellHeight,
-                           (rows.end + textCellHeight - 1) / textCellHeight);
+        renderGraphics<Format>(a, Format::data(out), out.width, area);
+    } else {  // whole rows of cells
+        renderText<Format>(a, Format::data(out), out.width, area.top / textCellHeight,
+                           (area.bottom + textCellHeight - 1) / textCellHeight);
     }
 }
 
@@ -165,10 +184,12 @@ std::span<const std::uint8_t> shownMemory(const Adapter& a) {
 
 }  // namespace
 
-void renderScreen(const Adapter& a, RgbImage& out) { render<RgbFormat>(a, {0, a.spec->height}, out); }
-void renderScreen(const Adapter& a, ArgbImage& out) { render<ArgbFormat>(a, {0, a.spec->height}, out); }
-void renderRows(const Adapter& a, PictureRows rows, RgbImage& out) { render<RgbFormat>(a, rows, out); }
-void renderRows(const Adapter& a, PictureRows rows, ArgbImage& out) { render<ArgbFormat>(a, rows, out); }
+void renderScreen(const Adapter& a, RgbImage& out) { render<RgbFormat>(a, {0, 0, a.spec->width, a.spec->height}, out); }
+void renderScreen(const Adapter& a, ArgbImage& out) {
+    render<ArgbFormat>(a, {0, 0, a.spec->width, a.spec->height}, out);
+}
+void renderPart(const Adapter& a, PictureArea area, RgbImage& out) { render<RgbFormat>(a, area, out); }
+void renderPart(const Adapter& a, PictureArea area, ArgbImage& out) { render<ArgbFormat>(a, area, out); }
 
 PictureArea ScreenWatch::look(const Adapter& a) {
     const Colours colours = shownColours(a);

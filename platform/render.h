@@ -23,29 +23,21 @@ struct ArgbImage {
     std::vector<std::uint32_t> pixels;
 };
 
-// Rows of a picture, first to end (end left out).
-struct PictureRows {
-    int first = 0, end = 0;
-    bool empty() const { return first >= end; }
-    friend bool operator==(const PictureRows&, const PictureRows&) = default;
-};
-
 // A rectangle of a picture: columns left to right, rows top to bottom, the
 // right and bottom ends left out.
 struct PictureArea {
     int left = 0, top = 0, right = 0, bottom = 0;
     bool empty() const { return left >= right || top >= bottom; }
-    PictureRows rows() const { return {top, bottom}; }
     friend bool operator==(const PictureArea&, const PictureArea&) = default;
 };
 
 // At the mode's own resolution; the text screen at its cells' size (720 x 400).
 void renderScreen(const Adapter& a, RgbImage& out);
 void renderScreen(const Adapter& a, ArgbImage& out);
-// Only those rows, into a picture of the screen made before; a picture of
-// another size is made whole.
-void renderRows(const Adapter& a, PictureRows rows, RgbImage& out);
-void renderRows(const Adapter& a, PictureRows rows, ArgbImage& out);
+// Only that part (the text screen: its rows of cells), into a picture of the
+// screen made before; a picture of another size is made whole.
+void renderPart(const Adapter& a, PictureArea area, RgbImage& out);
+void renderPart(const Adapter& a, PictureArea area, ArgbImage& out);
 
 // What changed on the screen since it was last looked at. It compares the
 // video memory that the monitor shows (the visible page's bytes, or the text

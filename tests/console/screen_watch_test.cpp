@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -48,6 +49,39 @@ TEST(RenderScreen, ArgbAsRgb) {
         EXPECT_EQ(picture.width, want.width);
         EXPECT_EQ(picture.height, want.height);
         EXPECT_TRUE(picture.pixels == want.pixels);
+    }
+}
+
+// A part of the screen, in both kinds of picture, writes that part exactly
+// and nothing around it, whatever its odd edges.
+TEST(RenderPart, ThePartAndNothingElse) {
+    Adapter a;
+    graphics::enterMode(a, 12);
+    drawSomething(a);
+    graphics::drawLine(a, 0, 479, 639, 0, 5);
+    RgbImage rgbWhole;
+    ArgbImage argbWhole;
+    renderScreen(a, rgbWhole);
+    renderScreen(a, argbWhole);
+    const PictureArea areas[] = {{0, 0, 640, 480}, {1, 3, 2, 4}, {3, 10, 6, 11}, {637, 0, 640, 480},
+                                 {0, 479, 640, 480}, {5, 7, 300, 200}, {-5, -5, 3, 3}, {600, 470, 700, 500}};
+    for (const PictureArea& area : areas) {
+        SCOPED_TRACE(testing::Message() << area.left << "," << area.top << " to " << area.right << "," << area.bottom);
+        RgbImage rgb = rgbWhole;
+        ArgbImage argb = argbWhole;
+        std::fill(rgb.rgb.begin(), rgb.rgb.end(), std::uint8_t{0x5A});
+        std::fill(argb.pixels.begin(), argb.pixels.end(), 0x5A5A5A5Au);
+        renderPart(a, area, rgb);
+        renderPart(a, area, argb);
+        for (int y = 0; y < 480; ++y) {
+            for (int x = 0; x < 640; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y) * 640 + x;
+                const bool inside = x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+                ASSERT_EQ(argb.pixels[i], inside ? argbWhole.pixels[i] : 0x5A5A5A5Au) << x << "," << y;
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_EQ(rgb.rgb[3 * i + c], inside ? rgbWhole.rgb[3 * i + c] : 0x5A) << x << "," << y;
+            }
+        }
     }
 }
 
@@ -129,7 +163,7 @@ TEST(ScreenWatch, PagesFlipped) {
     EXPECT_EQ(watch.look(a), (PictureArea{0, 50, 320, 61})) << "two pages alike but for those rows";
 }
 
-// A picture kept up to date from the rows the watch names is the screen, and
+// A picture kept up to date from the part the watch names is the screen, and
 // every pixel that changed lies in the part it names, after every kind of
 // drawing, in every mode.
 TEST(ScreenWatch, APictureKeptByItsRowsIsTheScreen) {
@@ -160,7 +194,7 @@ TEST(ScreenWatch, APictureKeptByItsRowsIsTheScreen) {
             }
             const ArgbImage before = kept;
             const PictureArea area = watch.look(a);
-            renderRows(a, area.rows(), kept);
+            renderPart(a, area, kept);
             renderScreen(a, whole);
             ASSERT_TRUE(kept.pixels == whole.pixels);
             if (before.width != whole.width || before.height != whole.height) continue;
