@@ -6,7 +6,11 @@
 #include <X11/Xproto.h>
 #endif
 
+#include <poll.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -375,7 +379,11 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
 }
 
 Window::Window(SDL_Window* window, std::unique_ptr<Presenter> presenter, std::string path)
-    : window_(window), presenter_(std::move(presenter)), path_(std::move(path)) {}
+    : window_(window), presenter_(std::move(presenter)), path_(std::move(path)) {
+#ifdef VANTIMOR_HAVE_X11
+    xDisplay_ = x11Display(window);
+#endif
+}
 
 Window::~Window() {
     presenter_.reset();
@@ -385,6 +393,32 @@ Window::~Window() {
 void Window::show(const ArgbImage& picture) { presenter_->show(picture, allOf(picture)); }
 void Window::show(const ArgbImage& picture, PictureArea changed) { presenter_->show(picture, changed); }
 void Window::redraw(const ArgbImage& picture) { presenter_->redraw(picture); }
+
+bool Window::awaitEvents(double seconds) {
+    seconds = std::max(seconds, 0.0);
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return true;
+#ifdef VANTIMOR_HAVE_X11
+    if (xDisplay_) {
+        ::Display* display = static_cast<::Display*>(xDisplay_);
+        if (XEventsQueued(display, QueuedAlready) > 0) return true;  // read already, by a reply awaited
+        XFlush(display);
+        pollfd p{ConnectionNumber(display), POLLIN, 0};
+        timespec wait{};
+        wait.tv_sec = static_cast<time_t>(seconds);
+        wait.tv_nsec = static_cast<long>((seconds - static_cast<double>(wait.tv_sec)) * 1e9);
+        const int ready = ppoll(&p, 1, &wait, nullptr);
+        return ready != 0;  // an event, a signal (SIGTERM comes as SDL_QUIT) or an error: let SDL look
+    }
+#endif
+    // Elsewhere SDL's own wait, to the millisecond, and the rest asleep.
+    const int ms = static_cast<int>(std::floor(seconds * 1000.0)) - 1;
+    if (ms > 0) return SDL_WaitEventTimeout(nullptr, ms) == 1;
+    timespec rest{};
+    rest.tv_nsec = static_cast<long>(seconds * 1e9);
+    while (nanosleep(&rest, &rest) == -1 && errno == EINTR) {
+    }
+    return true;
+}
 
 void Window::toggleFullscreen() {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
