@@ -80,10 +80,17 @@ void Resampler::prepare(ImageView source, const SharpScale& scale) {
     prepared_ = true;
 }
 
-// Output columns of the row; the rest of the cached row is left as it was.
+// Output columns of the row, cached; the rest of the cached row is left as it was.
 const std::uint32_t* Resampler::scaledRow(ImageView source, int row, int slot, Span columns) {
     std::uint32_t* line = rowCache_.data() + static_cast<std::size_t>(slot) * columns_.size();
     if (cachedRow_[slot] == row) return line;
+    expandRow(source, row, columns, line);
+    cachedRow_[slot] = row;
+    return line;
+}
+
+// The source row scaled across, into `line` at the output columns.
+void Resampler::expandRow(ImageView source, int row, Span columns, std::uint32_t* line) const {
     const std::uint32_t* in = source.pixels + static_cast<std::size_t>(row) * source.width;
     if (repeat_ > 0) {  // whole pixels repeated: no taps to read
         std::uint32_t* out = line + columns.first;
@@ -102,8 +109,6 @@ const std::uint32_t* Resampler::scaledRow(ImageView source, int row, int slot, S
             line[x] = tap.weight == 0 ? in[tap.near] : blendPixels(in[tap.near], in[tap.far], tap.weight);
         }
     }
-    cachedRow_[slot] = row;
-    return line;
 }
 
 void Resampler::scale(ImageView source, const SharpScale& scale, PixelTarget destination) {
@@ -123,15 +128,20 @@ Area Resampler::scaleArea(ImageView source, const SharpScale& scale, PixelTarget
                           scale.target.x + out.columns.first;
     for (int i = out.rows.first; i < out.rows.end; ++i) {
         const AxisTap& tap = rows_[static_cast<std::size_t>(i)];
+        if (tap.weight == 0) {  // a source row repeated: scaled straight into its first line, copied after
+            const AxisTap* above = i > out.rows.first ? &rows_[static_cast<std::size_t>(i - 1)] : nullptr;
+            if (above && above->weight == 0 && above->near == tap.near)
+                std::memcpy(line, line - destination.pitch, width * sizeof *line);
+            else
+                expandRow(source, tap.near, out.columns, line - out.columns.first);
+            line += destination.pitch;
+            continue;
+        }
         // Rows come in order, so a row's near source is the last one's near or far.
         const int nearSlot = cachedRow_[1] == tap.near ? 1 : 0;
         const std::uint32_t* near = scaledRow(source, tap.near, nearSlot, out.columns) + out.columns.first;
-        if (tap.weight == 0) {
-            std::memcpy(line, near, width * sizeof *line);
-        } else {
-            const std::uint32_t* far = scaledRow(source, tap.far, 1 - nearSlot, out.columns) + out.columns.first;
-            for (std::size_t x = 0; x < width; ++x) line[x] = blendPixels(near[x], far[x], tap.weight);
-        }
+        const std::uint32_t* far = scaledRow(source, tap.far, 1 - nearSlot, out.columns) + out.columns.first;
+        for (std::size_t x = 0; x < width; ++x) line[x] = blendPixels(near[x], far[x], tap.weight);
         line += destination.pitch;
     }
     return out;

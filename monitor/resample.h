@@ -60,6 +60,7 @@ public:
 private:
     void prepare(ImageView source, const SharpScale& scale);
     const std::uint32_t* scaledRow(ImageView source, int row, int slot, Span columns);
+    void expandRow(ImageView source, int row, Span columns, std::uint32_t* line) const;
 
     Size source_;
     SharpScale scale_;

@@ -200,10 +200,10 @@ TEST(ScreenWatch, APictureKeptByItsRowsIsTheScreen) {
             if (before.width != whole.width || before.height != whole.height) continue;
             for (int y = 0; y < whole.height; ++y)
                 for (int x = 0; x < whole.width; ++x)
-                    if (before.pixels[static_cast<std::size_t>(y) * whole.width + x] !=
-                        whole.pixels[static_cast<std::size_t>(y) * whole.width + x])
-                        ASSERT_TRUE(x >= area.left && x < area.right && y >= area.top && y < area.bottom)
-                            << "changed at " << x << "," << y << ", outside the area";
+                    ASSERT_TRUE((x >= area.left && x < area.right && y >= area.top && y < area.bottom) ||
+                                before.pixels[static_cast<std::size_t>(y) * whole.width + x] ==
+                                    whole.pixels[static_cast<std::size_t>(y) * whole.width + x])
+                        << "changed at " << x << "," << y << ", outside the area";
         }
     }
 }

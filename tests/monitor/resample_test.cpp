@@ -159,10 +159,10 @@ TEST(Resampler, ChangedPartOnly) {
                         const std::size_t i = static_cast<std::size_t>(y) * window.width + x;
                         const bool named = x >= s.target.x + part.columns.first && x < s.target.x + part.columns.end &&
                                            y >= s.target.y + part.rows.first && y < s.target.y + part.rows.end;
-                        if (old[i] != whole[i]) ASSERT_TRUE(named) << "pixel " << x << "," << y;
+                        ASSERT_TRUE(named || old[i] == whole[i]) << "pixel " << x << "," << y;
                     }
                 }
-                if (change.empty()) EXPECT_TRUE(part.empty());
+                EXPECT_TRUE(!change.empty() || part.empty());
             }
         }
     }
