@@ -2,6 +2,7 @@
 // it is shown. Plain data; graphics.h and text.h hold the operations on it.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -34,16 +35,29 @@ struct TextCursor {
 
 inline constexpr int maxPages = 2;
 
-// Which rows of each page were written, and when: every write takes the next
-// number of a count, and each row keeps the number of the last write to it,
-// so that any number of watchers can each find what changed since they last
-// looked without the adapter knowing of them. Rows are pixel rows, or the
-// text mode's rows of cells.
+// Which rows of each page were written, and when. Time is counted in epochs,
+// a new one at each of the program's waits (for the retrace, for a key), and
+// each page keeps the range of rows written in each of its last epochs, so
+// that any number of watchers can each find what changed since they last
+// looked without the adapter knowing of them, at the cost of a comparison
+// or two a write. Rows are pixel rows, or the text mode's rows of cells.
+inline constexpr int markedEpochs = 8;
+
+struct RowRange {
+    int top = 0, bottom = -1;  // both included; none when top > bottom
+    bool empty() const { return top > bottom; }
+    friend bool operator==(const RowRange&, const RowRange&) = default;
+};
+
+struct EpochRows {
+    std::uint64_t epoch = 0;
+    RowRange rows;
+};
+
 struct RowMarks {
-    std::uint64_t writes = 0;       // writes so far
-    std::uint64_t wholeScreen = 0;  // the last write that may change every row shown
-    // Page after page, each row's last write; as many rows as the text screen until a mode is entered.
-    std::vector<std::uint64_t> rows = std::vector<std::uint64_t>(textModeSpec.textRows);
+    std::uint64_t epoch = 1;
+    std::uint64_t wholeScreen = 1;  // the last epoch in which every row shown may have changed
+    std::array<std::array<EpochRows, markedEpochs>, maxPages> pages{};
 };
 
 struct Adapter {
@@ -78,25 +92,41 @@ inline const std::uint8_t* pagePixels(const Adapter& a, int page) {
 // Rows a page has for the marks: the text mode's are its rows of cells.
 inline int markedRows(const Adapter& a) { return a.spec->graphics ? a.spec->height : a.spec->textRows; }
 
-inline const std::uint64_t* pageMarks(const Adapter& a, int page) {
-    return a.marks.rows.data() + static_cast<std::size_t>(page) * markedRows(a);
-}
-
 // Rows top to bottom (both included) of a page written now; rows off the
 // page are left out.
 inline void markRows(Adapter& a, int page, int top, int bottom) {
-    const int rows = markedRows(a);
     if (top < 0) top = 0;
-    if (bottom > rows - 1) bottom = rows - 1;
-    if (top > bottom || a.marks.rows.size() < static_cast<std::size_t>(page + 1) * rows) return;
-    const std::uint64_t write = ++a.marks.writes;
-    std::uint64_t* marks = a.marks.rows.data() + static_cast<std::size_t>(page) * rows;
-    for (int row = top; row <= bottom; ++row) marks[row] = write;
+    if (bottom > markedRows(a) - 1) bottom = markedRows(a) - 1;
+    if (top > bottom || page < 0 || page >= maxPages) return;
+    EpochRows& now = a.marks.pages[static_cast<std::size_t>(page)][a.marks.epoch % markedEpochs];
+    if (now.epoch != a.marks.epoch) {
+        now = {a.marks.epoch, {top, bottom}};
+    } else {
+        if (top < now.rows.top) now.rows.top = top;
+        if (bottom > now.rows.bottom) now.rows.bottom = bottom;
+    }
 }
 
 inline void markPage(Adapter& a, int page) { markRows(a, page, 0, markedRows(a) - 1); }
 
 // The mode, the colours or the page shown changed: every row may show otherwise.
-inline void markWholeScreen(Adapter& a) { a.marks.wholeScreen = ++a.marks.writes; }
+inline void markWholeScreen(Adapter& a) { a.marks.wholeScreen = a.marks.epoch; }
+
+// The program waits: what it writes from now on is of a new epoch.
+inline void beginEpoch(Adapter& a) { ++a.marks.epoch; }
+
+// The rows of a page written in epoch `since` or later: every row when that
+// is further back than the marks reach.
+inline RowRange writtenRows(const Adapter& a, int page, std::uint64_t since) {
+    const RowRange all{0, markedRows(a) - 1};
+    if (page < 0 || page >= maxPages || since + markedEpochs <= a.marks.epoch || since == 0) return all;
+    RowRange rows;
+    for (const EpochRows& e : a.marks.pages[static_cast<std::size_t>(page)]) {
+        if (e.epoch < since || e.epoch > a.marks.epoch || e.rows.empty()) continue;
+        rows = rows.empty() ? e.rows : RowRange{std::min(rows.top, e.rows.top), std::max(rows.bottom, e.rows.bottom)};
+    }
+    if (rows.empty()) return rows;
+    return {std::max(rows.top, 0), std::min(rows.bottom, all.bottom)};
+}
 
 }  // namespace vantimor

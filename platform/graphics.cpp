@@ -122,9 +122,11 @@ TilePattern tilePattern(const ModeSpec& spec, const Text& tile) {
 // A line's pixels lie between its ends' rows; NaN ends draw nothing.
 void markLine(Adapter& a, PixelPoint from, PixelPoint to) {
     if (std::isnan(from.y) || std::isnan(to.y)) return;
-    const double top = std::fmax(std::fmin(from.y, to.y), -1.0);
-    const double bottom = std::fmin(std::fmax(from.y, to.y), static_cast<double>(a.spec->height));
-    markRows(a, a.activePage, static_cast<int>(top), static_cast<int>(bottom));
+    const double last = a.spec->height - 1;
+    const double top = from.y < to.y ? from.y : to.y, bottom = from.y < to.y ? to.y : from.y;
+    if (bottom < 0 || top > last) return;
+    markRows(a, a.activePage, top < 0 ? 0 : static_cast<int>(top), bottom > last ? static_cast<int>(last)
+                                                                                  : static_cast<int>(bottom));
 }
 
 void markPainted(Adapter& a, PaintedRows rows) { markRows(a, a.activePage, rows.top, rows.bottom); }
@@ -158,7 +160,6 @@ void enterMode(Adapter& a, int mode) {
     a.cursors.fill(TextCursor{});
     a.textForeground = spec->graphics ? spec->topColour : 7;
     a.textBackground = 0;
-    a.marks.rows.assign(static_cast<std::size_t>(spec->graphics ? spec->pages : 1) * markedRows(a), 0);
     for (int page = 0; page < spec->pages; ++page) markPage(a, page);
     markWholeScreen(a);
 }

@@ -454,19 +454,16 @@ void layOutPattern(std::uint8_t* row, int width, std::uint64_t pattern) {
     for (; x < width; ++x) row[x] = static_cast<std::uint8_t>(pattern >> (8 * (x & 7)));
 }
 
+// Rows starts as {the page's height, -1}: none, and any row widens both ends.
 void include(PaintedRows& rows, int y) {
-    if (rows.top > rows.bottom) {
-        rows = {y, y};
-    } else {
-        rows.top = std::min(rows.top, y);
-        rows.bottom = std::max(rows.bottom, y);
-    }
+    rows.top = std::min(rows.top, y);
+    rows.bottom = std::max(rows.bottom, y);
 }
 
 template <class Scan>
 PaintedRows fillSolidWith(FillWork& work, PageView page, int seedX, int seedY, std::uint8_t border,
                           std::uint8_t colour) {
-    PaintedRows rows;
+    PaintedRows rows{page.height, -1};
     AreaSearch<Scan>(work, page, border).fill(seedX, seedY, colour != border, [&](const FillSpan& s) {
         include(rows, s.y);
         std::memset(page.pixels + static_cast<std::size_t>(s.y) * page.width + s.xLeft, colour,
@@ -484,7 +481,7 @@ PaintedRows fillTiledWith(FillWork& work, PageView page, int seedX, int seedY, s
         keepsBorder = keepsBorder && zeroBytes(tile.row[r] ^ border * ones) == 0;
     }
     const bool wholeRows = (tile.rows & (tile.rows - 1)) == 0;  // mostly 8 rows: no division
-    PaintedRows rows;
+    PaintedRows rows{page.height, -1};
     AreaSearch<Scan>(work, page, border).fill(seedX, seedY, keepsBorder, [&](const FillSpan& s) {
         include(rows, s.y);
         const int tileRow = wholeRows ? s.y & (tile.rows - 1) : s.y % tile.rows;

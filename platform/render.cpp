@@ -197,31 +197,28 @@ PictureArea ScreenWatch::look(const Adapter& a) {
     const int rows = markedRows(a);
     const std::size_t rowBytes = markedRowBytes(a);
     const int page = a.spec->graphics ? a.visiblePage : 0;
-    const bool marked = a.marks.rows.size() >= static_cast<std::size_t>(page + 1) * rows &&
-                        memory.size() == rowBytes * rows;
     const bool newScreen = &a != adapter_ || a.spec != spec_ || colours != colours_ ||
-                           memory.size() != memory_.size() || a.marks.writes < seen_;
-    // Rows written after this were not seen; 0: every row may differ.
-    const std::uint64_t unseen = newScreen || a.marks.wholeScreen > seen_ ? 0 : seen_;
+                           memory.size() != memory_.size() || a.marks.epoch < seen_;
+    // Writes of the epoch of the last look may have come after it.
+    const RowRange unseen = newScreen || a.marks.wholeScreen >= seen_ ? RowRange{0, rows - 1}
+                                                                      : writtenRows(a, page, seen_);
     adapter_ = &a;
     spec_ = a.spec;
     colours_ = colours;
-    seen_ = a.marks.writes;
+    seen_ = a.marks.epoch;
     const PictureArea whole{0, 0, a.spec->width, a.spec->height};
     if (newScreen) {
         memory_.assign(memory.begin(), memory.end());
         return whole;
     }
-    if (!marked) {  // rows the marks do not cover: the whole memory at once
+    if (memory.size() != rowBytes * rows) {  // no video memory: nothing to compare by rows
         if (std::memcmp(memory.data(), memory_.data(), memory.size()) == 0) return {};
         memory_.assign(memory.begin(), memory.end());
         return whole;
     }
-    const std::uint64_t* marks = pageMarks(a, page);
     int first = rows, last = -1;
     std::size_t left = rowBytes, right = 0;  // bytes of a row, right left out
-    for (int row = 0; row < rows; ++row) {
-        if (unseen != 0 && marks[row] <= unseen) continue;
+    for (int row = unseen.top; row <= unseen.bottom; ++row) {
         const std::size_t at = rowBytes * row;
         const std::uint8_t* now = memory.data() + at;
         std::uint8_t* seen = memory_.data() + at;

@@ -57,7 +57,7 @@ private:
     const Adapter* adapter_ = nullptr;
     const ModeSpec* spec_ = nullptr;
     std::array<std::uint32_t, 16> colours_{};
-    std::uint64_t seen_ = 0;  // the adapter's count of writes at the last look
+    std::uint64_t seen_ = 0;  // the adapter's epoch at the last look
     std::vector<std::uint8_t> memory_;
 };
 

@@ -192,6 +192,7 @@ TEST(ScreenWatch, APictureKeptByItsRowsIsTheScreen) {
                 case 8: graphics::setPalette(a, number(0, 15), number(0, 63)); break;
                 default: if (number(0, 9) == 0) graphics::clearActivePage(a); break;
             }
+            if (step % 3 == 0) beginEpoch(a);  // looks in one epoch and across them
             const ArgbImage before = kept;
             const PictureArea area = watch.look(a);
             renderPart(a, area, kept);

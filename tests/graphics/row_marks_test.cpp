@@ -22,9 +22,8 @@ constexpr Rows none{0, -1};
 
 std::vector<int> rowsWrittenSince(const Adapter& a, int page, std::uint64_t since) {
     std::vector<int> rows;
-    const std::uint64_t* marks = pageMarks(a, page);
-    for (int row = 0; row < markedRows(a); ++row)
-        if (marks[row] > since) rows.push_back(row);
+    const RowRange range = writtenRows(a, page, since);
+    for (int row = range.top; row <= range.bottom; ++row) rows.push_back(row);
     return rows;
 }
 
@@ -91,11 +90,14 @@ TEST(RowMarks, AWriteMarksExactlyItsRows) {
         Adapter a;
         enterMode(a, c.mode);
         if (c.before) c.before(a);
-        const std::uint64_t since = a.marks.writes;
+        beginEpoch(a);
+        const std::uint64_t since = a.marks.epoch;
         const std::uint64_t whole = a.marks.wholeScreen;
         c.write(a);
         EXPECT_EQ(rowsWrittenSince(a, 0, since), rowList(c.page0));
-        if (a.spec->pages > 1) EXPECT_EQ(rowsWrittenSince(a, 1, since), rowList(c.page1));
+        if (a.spec->pages > 1) {
+            EXPECT_EQ(rowsWrittenSince(a, 1, since), rowList(c.page1));
+        }
         EXPECT_EQ(a.marks.wholeScreen, whole) << "a write changes only its rows";
     }
 }
@@ -103,13 +105,15 @@ TEST(RowMarks, AWriteMarksExactlyItsRows) {
 TEST(RowMarks, ReadingMarksNothing) {
     Adapter a;
     enterMode(a, 12);
-    const std::uint64_t since = a.marks.writes;
+    beginEpoch(a);
+    const std::uint64_t since = a.marks.epoch;
     EXPECT_EQ(pixelAt(a, 3, 3), 0);
     selectPages(a, 0, 0);
     setWindow(a, -1, -1, 1, 1);
     text::moveCursor(a, 4, 4);
     text::setTextColor(a, 3, 0);
-    EXPECT_EQ(a.marks.writes, since);
+    EXPECT_TRUE(writtenRows(a, 0, since).empty());
+    EXPECT_LT(a.marks.wholeScreen, since);
 }
 
 struct WholeCase {
@@ -132,10 +136,10 @@ TEST(RowMarks, PaletteModeAndPageMarkEverything) {
         SCOPED_TRACE(c.name);
         Adapter a;
         enterMode(a, c.mode);
-        const std::uint64_t since = a.marks.writes;
+        beginEpoch(a);
+        const std::uint64_t since = a.marks.epoch;
         c.change(a);
-        EXPECT_GT(a.marks.wholeScreen, since);
-        EXPECT_EQ(a.marks.wholeScreen, a.marks.writes) << "the latest write";
+        EXPECT_EQ(a.marks.wholeScreen, since);
     }
 }
 
@@ -144,23 +148,47 @@ TEST(RowMarks, ANewModeMarksEveryRowOfEveryPage) {
         SCOPED_TRACE(spec.mode);
         Adapter a;
         enterMode(a, 12);
-        const std::uint64_t since = a.marks.writes;
+        beginEpoch(a);
+        const std::uint64_t since = a.marks.epoch;
         enterMode(a, spec.mode);
         const Rows all{0, markedRows(a) - 1};
         for (int page = 0; page < (spec.graphics ? spec.pages : 1); ++page)
             EXPECT_EQ(rowsWrittenSince(a, page, since), rowList(all)) << "page " << page;
-        EXPECT_GT(a.marks.writes, since);
     }
 }
 
 TEST(RowMarks, ShowingTheOtherPageAgainIsNoChange) {
     Adapter a;
     enterMode(a, 8);
-    const std::uint64_t since = a.marks.writes;
+    beginEpoch(a);
+    const std::uint64_t since = a.marks.epoch;
     selectPages(a, 1, 0);  // only the page drawn on moves
-    EXPECT_LE(a.marks.wholeScreen, since);
+    EXPECT_LT(a.marks.wholeScreen, since);
     selectPages(a, 1, 1);
-    EXPECT_GT(a.marks.wholeScreen, since);
+    EXPECT_EQ(a.marks.wholeScreen, since);
+}
+
+// Each epoch keeps its own rows; a watcher further back than the marks reach
+// is told every row.
+TEST(RowMarks, Epochs) {
+    Adapter a;
+    enterMode(a, 12);
+    beginEpoch(a);
+    const std::uint64_t first = a.marks.epoch;
+    plotPixel(a, 0, 10, 1);
+    plotPixel(a, 0, 20, 1);
+    beginEpoch(a);
+    const std::uint64_t second = a.marks.epoch;
+    plotPixel(a, 0, 100, 1);
+    EXPECT_EQ(writtenRows(a, 0, first), (RowRange{10, 100}));
+    EXPECT_EQ(writtenRows(a, 0, second), (RowRange{100, 100}));
+    beginEpoch(a);
+    EXPECT_TRUE(writtenRows(a, 0, a.marks.epoch).empty());
+    EXPECT_EQ(writtenRows(a, 0, second), (RowRange{100, 100}));
+    for (int i = 0; i < markedEpochs; ++i) beginEpoch(a);
+    EXPECT_EQ(writtenRows(a, 0, second), (RowRange{0, 479})) << "beyond the marks";
+    plotPixel(a, 0, 7, 1);
+    EXPECT_EQ(writtenRows(a, 0, a.marks.epoch), (RowRange{7, 7})) << "an old slot taken anew";
 }
 
 }  // namespace
