@@ -96,11 +96,16 @@ void Resampler::expandRow(ImageView source, int row, Span columns, std::uint32_t
         std::uint32_t* out = line + columns.first;
         int x = columns.first;
         for (; x < columns.end && x % repeat_ != 0; ++x) *out++ = in[x / repeat_];
-        if (repeat_ == 2) {
-            for (; x + 2 <= columns.end; x += 2, out += 2) out[0] = out[1] = in[x / 2];
+        if (repeat_ == 2) {  // each pixel twice in one 8-byte store
+            const std::uint32_t* from = in + x / 2;
+            for (; x + 2 <= columns.end; x += 2, out += 2) {
+                const std::uint64_t pixel = *from++;
+                const std::uint64_t twice = pixel | pixel << 32;
+                std::memcpy(out, &twice, sizeof twice);
+            }
         } else {
-            for (; x + repeat_ <= columns.end; x += repeat_)
-                for (int k = 0; k < repeat_; ++k) *out++ = in[x / repeat_];
+            for (const std::uint32_t* from = in + x / repeat_; x + repeat_ <= columns.end; x += repeat_, ++from)
+                for (int k = 0; k < repeat_; ++k) *out++ = *from;
         }
         for (; x < columns.end; ++x) *out++ = in[x / repeat_];
     } else {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -49,15 +50,20 @@ struct RowRange {
     friend bool operator==(const RowRange&, const RowRange&) = default;
 };
 
+// No rows, and any row widens both ends: a mark is two comparisons.
+inline constexpr RowRange noRows{INT_MAX, INT_MIN};
+
 struct EpochRows {
     std::uint64_t epoch = 0;
     RowRange rows;
 };
 
 struct RowMarks {
+    int rows = textModeSpec.textRows;  // a page's rows, the text screen's until a mode is entered
     std::uint64_t epoch = 1;
     std::uint64_t wholeScreen = 1;  // the last epoch in which every row shown may have changed
-    std::array<std::array<EpochRows, markedEpochs>, maxPages> pages{};
+    std::array<RowRange, maxPages> now{noRows, noRows};          // each page's rows in this epoch
+    std::array<std::array<EpochRows, markedEpochs>, maxPages> past{};  // and in the epochs before
 };
 
 struct Adapter {
@@ -90,21 +96,18 @@ inline const std::uint8_t* pagePixels(const Adapter& a, int page) {
 }
 
 // Rows a page has for the marks: the text mode's are its rows of cells.
-inline int markedRows(const Adapter& a) { return a.spec->graphics ? a.spec->height : a.spec->textRows; }
+inline int markedRows(const ModeSpec& spec) { return spec.graphics ? spec.height : spec.textRows; }
+inline int markedRows(const Adapter& a) { return a.marks.rows; }
 
 // Rows top to bottom (both included) of a page written now; rows off the
 // page are left out.
 inline void markRows(Adapter& a, int page, int top, int bottom) {
     if (top < 0) top = 0;
-    if (bottom > markedRows(a) - 1) bottom = markedRows(a) - 1;
-    if (top > bottom || page < 0 || page >= maxPages) return;
-    EpochRows& now = a.marks.pages[static_cast<std::size_t>(page)][a.marks.epoch % markedEpochs];
-    if (now.epoch != a.marks.epoch) {
-        now = {a.marks.epoch, {top, bottom}};
-    } else {
-        if (top < now.rows.top) now.rows.top = top;
-        if (bottom > now.rows.bottom) now.rows.bottom = bottom;
-    }
+    if (bottom > a.marks.rows - 1) bottom = a.marks.rows - 1;
+    if (top > bottom || static_cast<unsigned>(page) >= static_cast<unsigned>(maxPages)) return;
+    RowRange& now = a.marks.now[static_cast<std::size_t>(page)];
+    now.top = std::min(now.top, top);
+    now.bottom = std::max(now.bottom, bottom);
 }
 
 inline void markPage(Adapter& a, int page) { markRows(a, page, 0, markedRows(a) - 1); }
@@ -113,19 +116,26 @@ inline void markPage(Adapter& a, int page) { markRows(a, page, 0, markedRows(a) 
 inline void markWholeScreen(Adapter& a) { a.marks.wholeScreen = a.marks.epoch; }
 
 // The program waits: what it writes from now on is of a new epoch.
-inline void beginEpoch(Adapter& a) { ++a.marks.epoch; }
+inline void beginEpoch(Adapter& a) {
+    RowMarks& m = a.marks;
+    for (std::size_t page = 0; page < maxPages; ++page) {
+        m.past[page][m.epoch % markedEpochs] = {m.epoch, m.now[page]};
+        m.now[page] = noRows;
+    }
+    ++m.epoch;
+}
 
 // The rows of a page written in epoch `since` or later: every row when that
 // is further back than the marks reach.
 inline RowRange writtenRows(const Adapter& a, int page, std::uint64_t since) {
     const RowRange all{0, markedRows(a) - 1};
-    if (page < 0 || page >= maxPages || since + markedEpochs <= a.marks.epoch || since == 0) return all;
-    RowRange rows;
-    for (const EpochRows& e : a.marks.pages[static_cast<std::size_t>(page)]) {
-        if (e.epoch < since || e.epoch > a.marks.epoch || e.rows.empty()) continue;
-        rows = rows.empty() ? e.rows : RowRange{std::min(rows.top, e.rows.top), std::max(rows.bottom, e.rows.bottom)};
+    if (page < 0 || page >= maxPages || since + markedEpochs < a.marks.epoch || since == 0) return all;
+    RowRange rows = a.marks.now[static_cast<std::size_t>(page)];
+    for (const EpochRows& e : a.marks.past[static_cast<std::size_t>(page)]) {
+        if (e.epoch < since || e.epoch >= a.marks.epoch) continue;
+        rows = {std::min(rows.top, e.rows.top), std::max(rows.bottom, e.rows.bottom)};
     }
-    if (rows.empty()) return rows;
+    if (rows.empty()) return noRows;
     return {std::max(rows.top, 0), std::min(rows.bottom, all.bottom)};
 }
 

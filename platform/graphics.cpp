@@ -160,6 +160,7 @@ void enterMode(Adapter& a, int mode) {
     a.cursors.fill(TextCursor{});
     a.textForeground = spec->graphics ? spec->topColour : 7;
     a.textBackground = 0;
+    a.marks.rows = markedRows(*spec);
     for (int page = 0; page < spec->pages; ++page) markPage(a, page);
     markWholeScreen(a);
 }
