@@ -25,7 +25,7 @@ constexpr std::size_t maxCalls = 256;
 // After each call, the part of the screen that changed into the kept picture.
 class KeptPicture final : public Relay<KeptPicture> {
 public:
-    KeptPicture(EmulatedPc& pc) : Relay(pc, pc), pc_(pc) {}
+    explicit KeptPicture(EmulatedPc& pc) : Relay(pc, pc), pc_(pc) { keep(); }  // the screen at the start
     void keep() {
         renderPart(pc_.adapter(), watch_.look(pc_.adapter()), picture_);
         if (++calls_ % 32 == 0) check();
