@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vantimor {
 
 std::vector<AxisTap> axisTaps(int source, int factor, int target) {
@@ -57,6 +61,30 @@ Span reached(const std::vector<AxisTap>& taps, Span source) {
     return {first, end};
 }
 
+// `count` pixels of two rows blended with one weight, as blendPixels does
+// each: every channel (a * (256 - weight) + b * weight) >> 8, four pixels a
+// step in 16-bit lanes where the processor has them (no channel's sum passes
+// 65280).
+void blendRows(const std::uint32_t* near, const std::uint32_t* far, std::uint32_t* out, std::size_t count,
+               int weight) {
+    std::size_t x = 0;
+#if defined(__SSE2__)
+    const __m128i w = _mm_set1_epi16(static_cast<short>(weight)), v = _mm_set1_epi16(static_cast<short>(256 - weight));
+    const __m128i zero = _mm_setzero_si128();
+    const auto half = [&](__m128i a, __m128i b) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, v), _mm_mullo_epi16(b, w)), 8);
+    };
+    for (; x + 4 <= count; x += 4) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(near + x));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(far + x));
+        const __m128i low = half(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
+        const __m128i high = half(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; x < count; ++x) out[x] = blendPixels(near[x], far[x], weight);
+}
+
 // The whole factor when every output pixel is source pixel x / factor unblended, else 0.
 int wholeRepeat(const std::vector<AxisTap>& taps, int source) {
     if (source <= 0 || taps.size() % static_cast<std::size_t>(source) != 0) return 0;
@@ -98,14 +126,29 @@ void Resampler::expandRow(ImageView source, int row, Span columns, std::uint32_t
         for (; x < columns.end && x % repeat_ != 0; ++x) *out++ = in[x / repeat_];
         if (repeat_ == 2) {  // each pixel twice in one 8-byte store
             const std::uint32_t* from = in + x / 2;
+#if defined(__SSE2__)
+            for (; x + 8 <= columns.end; x += 8, out += 8, from += 4) {  // four pixels to eight
+                const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi32(four, four));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), _mm_unpackhi_epi32(four, four));
+            }
+#endif
             for (; x + 2 <= columns.end; x += 2, out += 2) {
                 const std::uint64_t pixel = *from++;
                 const std::uint64_t twice = pixel | pixel << 32;
                 std::memcpy(out, &twice, sizeof twice);
             }
         } else {
-            for (const std::uint32_t* from = in + x / repeat_; x + repeat_ <= columns.end; x += repeat_, ++from)
+            for (const std::uint32_t* from = in + x / repeat_; x + repeat_ <= columns.end; x += repeat_, ++from) {
+#if defined(__SSE2__)
+                if (repeat_ == 4) {  // each pixel four times in one 16-byte store
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_set1_epi32(static_cast<int>(*from)));
+                    out += 4;
+                    continue;
+                }
+#endif
                 for (int k = 0; k < repeat_; ++k) *out++ = *from;
+            }
         }
         for (; x < columns.end; ++x) *out++ = in[x / repeat_];
     } else {
@@ -146,7 +189,7 @@ Area Resampler::scaleArea(ImageView source, const SharpScale& scale, PixelTarget
         const int nearSlot = cachedRow_[1] == tap.near ? 1 : 0;
         const std::uint32_t* near = scaledRow(source, tap.near, nearSlot, out.columns) + out.columns.first;
         const std::uint32_t* far = scaledRow(source, tap.far, 1 - nearSlot, out.columns) + out.columns.first;
-        for (std::size_t x = 0; x < width; ++x) line[x] = blendPixels(near[x], far[x], tap.weight);
+        blendRows(near, far, line, width, tap.weight);
         line += destination.pitch;
     }
     return out;
