@@ -473,7 +473,8 @@ PaintedRows fillSolidWith(FillWork& work, PageView page, int seedX, int seedY, s
 }
 
 template <class Scan>
-PaintedRows fillTiledWith(FillWork& work, PageView page, int seedX, int seedY, std::uint8_t border, const TilePattern& tile) {
+PaintedRows fillTiledWith(FillWork& work, PageView page, int seedX, int seedY, std::uint8_t border,
+                          const TilePattern& tile) {
     const std::size_t width = static_cast<std::size_t>(page.width);
     bool keepsBorder = true;
     for (int r = 0; r < tile.rows; ++r) {
@@ -506,20 +507,23 @@ FillWork fillWorkFor(int width, int height) {
     return work;
 }
 
-PaintedRows fillSolid(FillWork& work, PageView page, int seedX, int seedY, std::uint8_t border, std::uint8_t colour) {
+PaintedRows fillSolid(FillWork& work, PageView page, int seedX, int seedY, std::uint8_t border,
+                      std::uint8_t colour) {
     return fillSolidWith<NativeScan>(work, page, seedX, seedY, border, colour);
 }
 
-PaintedRows fillTiled(FillWork& work, PageView page, int seedX, int seedY, std::uint8_t border, const TilePattern& tile) {
+PaintedRows fillTiled(FillWork& work, PageView page, int seedX, int seedY, std::uint8_t border,
+                      const TilePattern& tile) {
     return fillTiledWith<NativeScan>(work, page, seedX, seedY, border, tile);
 }
 
-PaintedRows fillSolidInWords(FillWork& work, PageView page, int seedX, int seedY, std::uint8_t border, std::uint8_t colour) {
+PaintedRows fillSolidInWords(FillWork& work, PageView page, int seedX, int seedY, std::uint8_t border,
+                             std::uint8_t colour) {
     return fillSolidWith<WordScan>(work, page, seedX, seedY, border, colour);
 }
 
 PaintedRows fillTiledInWords(FillWork& work, PageView page, int seedX, int seedY, std::uint8_t border,
-                      const TilePattern& tile) {
+                             const TilePattern& tile) {
     return fillTiledWith<WordScan>(work, page, seedX, seedY, border, tile);
 }
 
