@@ -105,8 +105,17 @@ await_shown() {
 }
 
 # A process's CPU time in nanoseconds, all its threads: the scheduler's own
-# count, where the user and system ticks of /proc/PID/stat come in steps of 10 ms.
-ticks() { cat /proc/"$1"/task/*/schedstat | awk '{n += $1} END {printf "%d\n", n}'; }
+# count of each (the user and system ticks of /proc/PID/stat come in steps of
+# 10 ms), but while vantimor records, whose encoders are threads that end, the
+# process's ticks, which keep what ended threads took.
+ticks() {
+  if [[ -n $record && $1 == "$pid" ]]; then
+    awk -v hz="$(getconf CLK_TCK)" '{sub(/^.*\) /, ""); printf "%.0f\n", ($12 + $13) * 1e9 / hz}' "/proc/$1/stat"
+  else
+    cat /proc/"$1"/task/*/schedstat | awk '{n += $1} END {printf "%.0f\n", n}'
+  fi
+}
+
 # await_stderr TEXT: waits until vantimor has said TEXT on standard error.
 await_stderr() {
   local deadline=$((SECONDS + 120))
