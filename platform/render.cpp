@@ -41,6 +41,14 @@ struct ArgbFormat {
     static std::size_t size(const ArgbImage& image) { return image.pixels.size(); }
 };
 
+struct RgbaFormat {
+    static constexpr std::size_t bytes = 4;
+    static std::uint64_t pixel(std::uint32_t rgb) { return 0xFF000000u | RgbFormat::pixel(rgb); }
+    static std::uint8_t* data(RgbaImage& image) { return reinterpret_cast<std::uint8_t*>(image.pixels.data()); }
+    static void resize(RgbaImage& image, std::size_t count) { image.pixels.resize(count); }
+    static std::size_t size(const RgbaImage& image) { return image.pixels.size(); }
+};
+
 template <class Format>
 void put(std::uint8_t* at, std::uint32_t rgb) {
     const std::uint64_t p = Format::pixel(rgb);
@@ -190,6 +198,9 @@ void renderScreen(const Adapter& a, ArgbImage& out) {
 }
 void renderPart(const Adapter& a, PictureArea area, RgbImage& out) { render<RgbFormat>(a, area, out); }
 void renderPart(const Adapter& a, PictureArea area, ArgbImage& out) { render<ArgbFormat>(a, area, out); }
+void renderScreen(const Adapter& a, RgbaImage& out) {
+    render<RgbaFormat>(a, {0, 0, a.spec->width, a.spec->height}, out);
+}
 
 PictureArea ScreenWatch::look(const Adapter& a) {
     const Colours colours = shownColours(a);

@@ -23,6 +23,13 @@ struct ArgbImage {
     std::vector<std::uint32_t> pixels;
 };
 
+// 32-bit pixels whose bytes are R G B A (0xFFBBGGRR), row after row: the web
+// page's canvas takes them as they are.
+struct RgbaImage {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
 // A rectangle of a picture: columns left to right, rows top to bottom, the
 // right and bottom ends left out.
 struct PictureArea {
@@ -34,6 +41,7 @@ struct PictureArea {
 // At the mode's own resolution; the text screen at its cells' size (720 x 400).
 void renderScreen(const Adapter& a, RgbImage& out);
 void renderScreen(const Adapter& a, ArgbImage& out);
+void renderScreen(const Adapter& a, RgbaImage& out);
 // Only that part (the text screen: its rows of cells), into a picture of the
 // screen made before; a picture of another size is made whole.
 void renderPart(const Adapter& a, PictureArea area, RgbImage& out);

@@ -4,8 +4,8 @@
 #   scripts/web.sh                build, then serve and print the URL (Ctrl+C stops)
 #   scripts/web.sh --port N       serve on port N (default 8000)
 #   scripts/web.sh --build-only   build only
-# VANTIMOR_WEB_BUILD_DIR puts the page elsewhere; VANTIMOR_FONTGEN names a fontgen
-# already built for this machine.
+# VANTIMOR_WEB_BUILD_DIR puts the page elsewhere; VANTIMOR_FONTGEN and VANTIMOR_ICONGEN
+# name a fontgen and an icongen already built for this machine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${VANTIMOR_WEB_BUILD_DIR:-$root/build-web}
@@ -31,14 +31,17 @@ else
   "$root/scripts/setup.sh"
 fi
 
-# The font tables are generated at build time by a tool that runs here, not in the browser.
+# The font tables and the icons are made at build time by tools that run here, not in
+# the browser.
 fontgen=${VANTIMOR_FONTGEN:-}
-if [[ -z "$fontgen" ]]; then
-  echo "== native fontgen ($out/native)"
+icongen=${VANTIMOR_ICONGEN:-}
+if [[ -z "$fontgen" || -z "$icongen" ]]; then
+  echo "== native fontgen and icongen ($out/native)"
   cmake -S "$root" -B "$out/native" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
     -DVANTIMOR_BENCHMARKS=OFF >/dev/null
-  cmake --build "$out/native" -j"$jobs" --target fontgen
-  fontgen=$out/native/fontgen
+  cmake --build "$out/native" -j"$jobs" --target fontgen icongen
+  fontgen=${fontgen:-$out/native/fontgen}
+  icongen=${icongen:-$out/native/packaging/icongen}
 fi
 
 # The build does not see a change of an outside fontgen: make it generate the tables again.
@@ -49,8 +52,9 @@ fi
 echo "== web page ($out)"
 # emcmake's own emulator setting carries a flag that Node 20 refuses.
 emcmake cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=Release -DVANTIMOR_FONTGEN="$fontgen" \
+  -DVANTIMOR_ICONGEN="$icongen" \
   "-DCMAKE_CROSSCOMPILING_EMULATOR=$(command -v node);--no-experimental-fetch" >/dev/null
-cmake --build "$out" -j"$jobs" --target vantimor-web
+cmake --build "$out" -j"$jobs" --target vantimor-web-page
 
 # The page's own files, apart from the build's.
 site=$out/site

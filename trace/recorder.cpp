@@ -48,26 +48,42 @@ std::string tileHex(const Text& tile) {
     return out;
 }
 
-TraceRecorder::TraceRecorder(Display& display, Console& console, std::ostream& out, std::string name)
+TraceRecorder::TraceRecorder(Display& display, Console& console, TraceOutput& out, std::string name)
     : Relay(display, console), out_(out), name_(std::move(name)) {}
 
-void TraceRecorder::writeLine(const TraceJson& line) {
+void TraceRecorder::writeLine(const TraceJson& line) { writeText(line.dump()); }
+
+void TraceRecorder::writeText(std::string_view line) {
     errno = 0;
-    out_ << line.dump() << '\n';
+    out_.writeLine(line);
     throwIfFailed();
 }
 
 void TraceRecorder::throwIfFailed() const {
-    if (!out_) throw OutputError{"cannot write the trace" + (name_.empty() ? "" : " " + name_) + systemReason()};
+    if (out_.failed()) throw OutputError{"cannot write the trace" + (name_.empty() ? "" : " " + name_) + systemReason()};
 }
 
-void TraceRecorder::writeCall(Call call, const TraceJson& args, TraceJson result, std::optional<double> time) {
-    TraceJson line;
-    line["op"] = callInfo(call).name;
-    if (!args.is_null()) line["args"] = args;
-    if (!result.is_null()) line["result"] = std::move(result);
-    if (time) line["time"] = *time;
-    writeLine(line);
+// The line that a JSON object {"op", "args", "result", "time"} dumps to, put
+// together in line_ without building that object: there is one for every call.
+void TraceRecorder::putCall(Call call, const TraceJson& args, const TraceJson& result) {
+    line_.assign(R"({"op":")").append(callInfo(call).name).append("\"");
+    if (!args.is_null()) line_.append(R"(,"args":)").append(args.dump());
+    if (!result.is_null()) line_.append(R"(,"result":)").append(result.dump());
+}
+
+void TraceRecorder::writeCall(Call call, const TraceJson& args, TraceJson result) {
+    putCall(call, args, result);
+    line_ += '}';
+    writeText(line_);
+}
+
+// Apart from writeCall, which then stays as small as it was at every call.
+void TraceRecorder::writeRetrace(const TraceJson& args) {
+    putCall(Call::waitVerticalRetrace, args, nullptr);
+    const std::optional<double> time = retraceClock ? retraceClock() : std::nullopt;
+    if (time) line_.append(R"(,"time":)").append(TraceJson(*time).dump());
+    line_ += '}';
+    writeText(line_);
 }
 
 void TraceRecorder::noteCapture(std::string_view fileName, double time) {

@@ -55,6 +55,30 @@ inline TraceJson traceResult(int value) { return value; }
 inline TraceJson traceResult(float value) { return static_cast<double>(value); }
 inline TraceJson traceResult(const Text& value) { return traceText(value); }
 
+// Where a trace's lines go.
+class TraceOutput {
+public:
+    virtual void writeLine(std::string_view line) = 0;  // a line without its newline
+    virtual void flush() = 0;
+    virtual bool failed() const = 0;
+
+protected:
+    ~TraceOutput() = default;
+};
+
+// A trace written to a stream. Inline, so that a host which keeps its trace
+// elsewhere (the web page, in memory) carries no stream code.
+class StreamOutput final : public TraceOutput {
+public:
+    explicit StreamOutput(std::ostream& out) : out_(out) {}
+    void writeLine(std::string_view line) override { out_ << line << '\n'; }
+    void flush() override { out_.flush(); }
+    bool failed() const override { return !out_; }
+
+private:
+    std::ostream& out_;
+};
+
 // Calls without a result are written before they are passed on, so that a
 // call which raises a fault or ends the program is in the trace; calls with a
 // result are written after, with it, or without it when they end the program
@@ -62,13 +86,17 @@ inline TraceJson traceResult(const Text& value) { return traceText(value); }
 class TraceRecorder : public Relay<TraceRecorder> {
 public:
     // name: the trace's file, for the message when it cannot be written.
-    TraceRecorder(Display& display, Console& console, std::ostream& out, std::string name = "");
+    TraceRecorder(Display& display, Console& console, TraceOutput& out, std::string name = "");
+    TraceRecorder(Display& display, Console& console, std::ostream& out, std::string name = "")
+        : Relay(display, console), stream_(std::in_place, out), out_(*stream_), name_(std::move(name)) {}
+    TraceRecorder(const TraceRecorder&) = delete;
+    TraceRecorder& operator=(const TraceRecorder&) = delete;
 
     template <Call C, class Make, class Arguments>
     auto relay(Make make, const Arguments& arguments) {
         const TraceJson args = traceArguments(callInfo(C).arguments, arguments);
         if constexpr (C == Call::waitVerticalRetrace) {
-            writeCall(C, args, nullptr, retraceClock ? retraceClock() : std::nullopt);
+            writeRetrace(args);
             make();
         } else if constexpr (std::is_void_v<decltype(make())>) {
             writeCall(C, args);
@@ -98,13 +126,17 @@ public:
     void noteExit(int status);  // the last line; flushes the stream
 
 private:
-    void writeCall(Call call, const TraceJson& args, TraceJson result = nullptr,
-                   std::optional<double> time = std::nullopt);
+    void writeCall(Call call, const TraceJson& args, TraceJson result = nullptr);
+    void writeRetrace(const TraceJson& args);
+    void putCall(Call call, const TraceJson& args, const TraceJson& result);
     void writeLine(const TraceJson& line);
+    void writeText(std::string_view line);
     void throwIfFailed() const;
 
-    std::ostream& out_;
+    std::optional<StreamOutput> stream_;  // before out_, which may refer to it
+    TraceOutput& out_;
     std::string name_;
+    std::string line_;  // kept to spare an allocation a call
 };
 
 }  // namespace vantimor::trace

@@ -12,14 +12,35 @@ EM_JS(double, vantimor_local_time_of_day, (), {
     return ((d.getHours() * 60 + d.getMinutes()) * 60 + d.getSeconds()) + d.getMilliseconds() / 1000;
 });
 
-EM_ASYNC_JS(void, vantimor_wait_for_key_event, (), { await Module.page.nextKeyEvent(); });
+EM_ASYNC_JS(void, vantimor_wait_for_page_event, (), { await Module.page.nextEvent(); });
 
 EM_JS(void, vantimor_note_retrace, (), { Module.page.retraced(); });
 
 EM_JS(int, vantimor_take_key, (), { return Module.page.takeKey(); });
 
-EM_JS(void, vantimor_present, (const std::uint8_t* rgb, int width, int height), {
-    Module.page.present(HEAPU8.subarray(rgb, rgb + width * height * 3), width, height);
+EM_JS(int, vantimor_take_request, (), { return Module.page.takeRequest(); });
+
+EM_JS(int, vantimor_monitor_width, (), { return Module.page.monitorArea().width; });
+EM_JS(int, vantimor_monitor_height, (), { return Module.page.monitorArea().height; });
+
+EM_JS(void, vantimor_present, (const std::uint32_t* rgba, const int* rects), {
+    const r = HEAP32.subarray(rects >> 2, (rects >> 2) + 10);
+    Module.page.present(HEAPU8.buffer, rgba, { x: r[0], y: r[1], width: r[2], height: r[3] },
+                        { x: r[4], y: r[5], width: r[6], height: r[7] }, { width: r[8], height: r[9] });
+});
+
+EM_JS(void, vantimor_offer_screenshot, (const std::uint32_t* rgba, int width, int height), {
+    Module.page.offerScreenshot(HEAPU8.slice(rgba, rgba + width * height * 4), width, height);
+});
+
+EM_JS(void, vantimor_begin_trace, (), { Module.page.beginTrace(); });
+
+EM_JS(void, vantimor_append_trace, (const char* text, std::size_t length), {
+    Module.page.appendTrace(HEAPU8.slice(text, text + length));
+});
+
+EM_JS(void, vantimor_offer_trace, (const char* ending, std::size_t length), {
+    Module.page.offerTrace(HEAPU8.slice(ending, ending + length));
 });
 
 EM_JS(void, vantimor_console_error, (const char* text, int length), {
@@ -31,7 +52,7 @@ EM_JS(void, vantimor_console_error, (const char* text, int length), {
 
 EM_JS(void, vantimor_announce_end, (int exitStatus), { Module.page.ended(exitStatus); });
 
-EM_ASYNC_JS(void, vantimor_wait_for_restart, (), { await Module.page.restartRequested(); });
+EM_JS(int, vantimor_take_restart, (), { return Module.page.takeRestart(); });
 
 namespace vantimor::browser {
 
@@ -45,7 +66,7 @@ void sleepMs(double ms) {
 
 void noteRetrace() { vantimor_note_retrace(); }
 
-void waitForKeyEvent() { vantimor_wait_for_key_event(); }
+void waitForPageEvent() { vantimor_wait_for_page_event(); }
 
 std::optional<Key> takeKey() {
     const int packed = vantimor_take_key();
@@ -53,7 +74,31 @@ std::optional<Key> takeKey() {
     return Key{static_cast<std::uint8_t>(packed & 0xFF), static_cast<std::uint8_t>(packed >> 8)};
 }
 
-void present(const std::uint8_t* rgb, int width, int height) { vantimor_present(rgb, width, height); }
+Request takeRequest() {
+    switch (vantimor_take_request()) {
+    case 1: return Request::screenshot;
+    case 2: return Request::trace;
+    default: return Request::none;
+    }
+}
+
+Size monitorArea() { return {vantimor_monitor_width(), vantimor_monitor_height()}; }
+
+void present(const std::uint32_t* rgba, Rect at, Rect changed, Size area) {
+    const int rects[] = {at.x,          at.y,           at.width,   at.height,   changed.x,
+                         changed.y,     changed.width,  changed.height, area.width, area.height};
+    vantimor_present(rgba, rects);
+}
+
+void offerScreenshot(const std::uint32_t* rgba, int width, int height) {
+    vantimor_offer_screenshot(rgba, width, height);
+}
+
+void beginTrace() { vantimor_begin_trace(); }
+
+void appendTrace(std::string_view lines) { vantimor_append_trace(lines.data(), lines.size()); }
+
+void offerTrace(std::string_view ending) { vantimor_offer_trace(ending.data(), ending.size()); }
 
 void consoleError(std::string_view line) {
     vantimor_console_error(line.data(), static_cast<int>(line.size()));
@@ -61,6 +106,6 @@ void consoleError(std::string_view line) {
 
 void announceEnd(int exitStatus) { vantimor_announce_end(exitStatus); }
 
-void waitForRestart() { vantimor_wait_for_restart(); }
+bool takeRestart() { return vantimor_take_restart() != 0; }
 
 }  // namespace vantimor::browser

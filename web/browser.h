@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "monitor/layout.h"
 #include "platform/keyboard.h"
 
 namespace vantimor::browser {
@@ -21,19 +22,35 @@ double localTimeOfDay();
 void sleepMs(double ms);
 // Counts a vertical retrace, for the page's figures.
 void noteRetrace();
-// Gives control back to the browser until a key has been typed on the page.
-void waitForKeyEvent();
+// Gives control back to the browser until something happens on the page: a
+// key, a new size of the monitor, a request of the page, a restart.
+void waitForPageEvent();
 // The next key typed on the page, if any.
 std::optional<Key> takeKey();
 
-// Shows an RGB picture (3 bytes a pixel) on the page's canvas.
-void present(const std::uint8_t* rgb, int width, int height);
+// What the page asks of the host besides keys (its own keys and buttons).
+enum class Request { none, screenshot, trace };
+Request takeRequest();
+
+// The monitor's area on the page, in device pixels.
+Size monitorArea();
+// Shows the picture (RGBA bytes, at.width x at.height) at `at` in a monitor of
+// `area`, black around it; only its part `changed` (relative to `at`) is new.
+void present(const std::uint32_t* rgba, Rect at, Rect changed, Size area);
+// Offers the picture (RGBA bytes) as a PNG file to download.
+void offerScreenshot(const std::uint32_t* rgba, int width, int height);
+// The session's trace, which the page keeps compressed: a new one begins,
+// more of its lines (whole, each with its newline), and the trace so far
+// offered as a file to download, `ending` (lines) after it in that file only.
+void beginTrace();
+void appendTrace(std::string_view lines);
+void offerTrace(std::string_view ending);
 // A line of the program's standard error, for the browser's console.
 void consoleError(std::string_view line);
 
-// Tells the page that the program has ended, and waits until the user asks
-// for it to start again.
+// Tells the page that the program has ended.
 void announceEnd(int exitStatus);
-void waitForRestart();
+// Whether the user has asked for the program to start again.
+bool takeRestart();
 
 }  // namespace vantimor::browser

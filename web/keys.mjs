@@ -45,3 +45,18 @@ export function pcKeyFor(event) {
 export function browserKeepsKey(event) {
   return browserKeys.has(event.key);
 }
+
+// The page's own keys, which the PC never sees: F9 offers a screenshot (as the
+// window's F9 saves one), F8 the session's trace.
+const hostKeys = new Map(Object.entries({ F9: "screenshot", F8: "trace" }));
+
+export function hostRequestFor(event) {
+  if (event.ctrlKey || event.altKey || event.metaKey || event.shiftKey) return null;
+  return hostKeys.get(event.key) ?? null;
+}
+
+// Shift+Tab leaves the picture for the page's buttons: the PC's Tab is Tab
+// alone, and it reads no Shift+Tab.
+export function leavesThePicture(event) {
+  return event.key === "Tab" && event.shiftKey && !event.ctrlKey && !event.altKey && !event.metaKey;
+}

@@ -1,14 +1,17 @@
 // The page around the emulated PC: its canvas is the monitor, its keyboard
-// events the PC's keys. The C++ host (web_host.cpp) calls the `page` bridge.
+// events (and the keypad's taps) the PC's keys. The C++ host (web_host.cpp)
+// calls the `page` bridge.
 import createVantimor from "./vantimor.js";
-import { browserKeepsKey, pcKeyFor } from "./keys.mjs";
+import { browserKeepsKey, hostRequestFor, leavesThePicture, pcKeyFor } from "./keys.mjs";
 
 const canvas = document.getElementById("screen");
 const context = canvas.getContext("2d", { alpha: false });
-const monitor = document.getElementById("monitor");
+const player = document.getElementById("player");
 const statusLine = document.getElementById("status");
 const restartButton = document.getElementById("restart");
 const fullscreenButton = document.getElementById("fullscreen");
+const keypad = document.getElementById("keypad");
+const keypadToggle = document.getElementById("keypad-toggle");
 
 // What the page is doing, for anyone who watches it (the browser test does).
 const state = {
@@ -19,35 +22,117 @@ const state = {
   retraces: 0,
   retraceTimes: [],      // performance.now() of the last ones
   presents: 0,           // pictures put on the canvas
+  downloads: 0,          // files offered
 };
 window.vantimor = state;
 
 const keptRetraceTimes = 64;
 const maxQueuedKeys = 64;  // the PC takes them at its next wait; it keeps 15
 const keyQueue = [];
-let wakeOnKey = null;
-let wakeOnRestart = null;
-let picture = null;
+const requests = [];       // the host's requests: 1 screenshot, 2 trace
+const requestCodes = { screenshot: 1, trace: 2 };
+let restartAsked = false;
+let wakeHost = null;
+let area = { width: 0, height: 0 };  // the canvas in device pixels
 
-function showPicture(rgb, width, height) {
-  if (canvas.width !== width || canvas.height !== height || !picture) {
-    canvas.width = width;
-    canvas.height = height;
-    picture = context.createImageData(width, height);
+// The C++ host waits for anything that happens on the page.
+function wake() {
+  if (!wakeHost) return;
+  const resume = wakeHost;
+  wakeHost = null;
+  resume();
+}
+
+function present(buffer, address, at, changed, area) {
+  if (canvas.width !== area.width || canvas.height !== area.height) {
+    canvas.width = area.width;  // and black, an opaque canvas's start
+    canvas.height = area.height;
   }
-  const rgba = picture.data;
-  for (let i = 0, j = 0; i < rgb.length; i += 3, j += 4) {
-    rgba[j] = rgb[i];
-    rgba[j + 1] = rgb[i + 1];
-    rgba[j + 2] = rgb[i + 2];
-    rgba[j + 3] = 255;
-  }
-  context.putImageData(picture, 0, 0);
+  const picture = new ImageData(new Uint8ClampedArray(buffer, address, at.width * at.height * 4), at.width, at.height);
+  context.putImageData(picture, at.x, at.y, changed.x, changed.y, changed.width, changed.height);
   ++state.presents;
 }
 
+// The canvas's size in device pixels, so that each of the picture's pixels is
+// one of the screen's. The browser's own count is exact where the box lies
+// between pixels; where it disagrees with the ratio (an emulated screen) the
+// ratio wins.
+new ResizeObserver(([entry]) => {
+  const box = entry.contentBoxSize[0];
+  const scaled = { width: Math.round(box.inlineSize * devicePixelRatio), height: Math.round(box.blockSize * devicePixelRatio) };
+  const device = entry.devicePixelContentBoxSize?.[0];
+  const exact = device && Math.abs(device.inlineSize - scaled.width) <= 1 && Math.abs(device.blockSize - scaled.height) <= 1;
+  area = exact ? { width: device.inlineSize, height: device.blockSize } : scaled;
+  wake();
+}).observe(canvas);
+
+// The local time as the window names its pictures: 2026-12-31-173012.
+function timeStamp() {
+  const d = new Date();
+  const two = (n) => String(n).padStart(2, "0");
+  return `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())}-${two(d.getHours())}${two(d.getMinutes())}${two(d.getSeconds())}`;
+}
+
+function download(blob, name) {
+  const link = document.createElement("a");
+  link.href = URL.createObjectURL(blob);
+  link.download = name;
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+  ++state.downloads;
+}
+
+function offerScreenshot(rgba, width, height) {
+  const picture = document.createElement("canvas");
+  picture.width = width;
+  picture.height = height;
+  picture.getContext("2d").putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer), width, height), 0, 0);
+  const name = `vantimor-${timeStamp()}.png`;
+  picture.toBlob((blob) => download(blob, name), "image/png");
+}
+
+// The session's trace, gzipped as it comes, in pieces: each offer ends the
+// piece being written, and the file offered is the pieces unpacked, then the
+// lines that end a session stopped there (none after the program's end).
+const trace = { pieces: [], writer: null, piece: null };
+
+function traceWriter() {
+  if (!trace.writer) {
+    const stream = new CompressionStream("gzip");
+    trace.writer = stream.writable.getWriter();
+    trace.piece = new Response(stream.readable).blob();
+  }
+  return trace.writer;
+}
+
+async function offerTrace(ending) {
+  const name = `vantimor-${timeStamp()}.jsonl`;
+  if (trace.writer) {
+    trace.writer.close();
+    trace.pieces.push(trace.piece);  // in order, though later pieces may be done first
+    trace.writer = null;
+  }
+  const pieces = await Promise.all(trace.pieces);
+  const unpacked = await Promise.all(pieces.map((p) => new Response(p.stream().pipeThrough(new DecompressionStream("gzip"))).blob()));
+  download(new Blob([...unpacked, ending], { type: "application/x-ndjson" }), name);
+}
+
 const page = {
-  present: showPicture,
+  present,
+  offerScreenshot,
+  offerTrace(ending) {
+    offerTrace(ending).catch((error) => console.error(`The trace could not be offered: ${error.message}`));
+  },
+  beginTrace() {
+    if (trace.writer) {
+      trace.piece.catch(() => {});  // given up
+      trace.writer.abort().catch(() => {});
+    }
+    trace.pieces = [];
+    trace.writer = null;
+  },
+  appendTrace(bytes) { traceWriter().write(bytes); },
+  monitorArea: () => area,
   retraced() {
     ++state.retraces;
     state.retraceTimes.push(performance.now());
@@ -59,10 +144,11 @@ const page = {
     ++state.keysTaken;
     return key.code | (key.scan << 8);
   },
-  nextKeyEvent() {
-    state.waitingForKey = true;
+  takeRequest: () => requests.shift() ?? 0,
+  nextEvent() {
+    state.waitingForKey = state.running;
     return new Promise((resolve) => {
-      wakeOnKey = () => {
+      wakeHost = () => {
         state.waitingForKey = false;
         resolve();
       };
@@ -76,8 +162,11 @@ const page = {
     restartButton.hidden = false;
     restartButton.focus();
   },
-  restartRequested() {
-    return new Promise((resolve) => { wakeOnRestart = resolve; });
+  takeRestart() {
+    const asked = restartAsked;
+    if (asked) startRunning();
+    restartAsked = false;
+    return asked;
   },
 };
 
@@ -89,50 +178,106 @@ function startRunning() {
   canvas.focus();
 }
 
-window.addEventListener("keydown", (event) => {
+// Keys typed and keys tapped reach the PC the same way.
+function typeKey(key) {
   if (!state.running) return;
+  if (keyQueue.length < maxQueuedKeys) keyQueue.push(key);
+  wake();
+}
+
+function ask(request) {
+  requests.push(requestCodes[request]);
+  wake();
+}
+
+// Keys belong to the PC while the picture has the focus (or nothing has it);
+// on a button they are the button's.
+function keysGoToThePc() {
+  const focused = document.activeElement;
+  return !focused || focused === canvas || focused === document.body;
+}
+
+window.addEventListener("keydown", (event) => {
+  const request = hostRequestFor(event);
+  if (request) {
+    event.preventDefault();
+    if (!event.repeat) ask(request);
+    return;
+  }
+  if (!state.running || !keysGoToThePc()) return;
+  if (leavesThePicture(event)) {
+    event.preventDefault();
+    fullscreenButton.focus();
+    return;
+  }
   const key = pcKeyFor(event);
   if (!key) return;
   // Tab and the arrows would otherwise move the focus, Space scroll the page.
   if (!browserKeepsKey(event)) event.preventDefault();
-  if (keyQueue.length < maxQueuedKeys) keyQueue.push(key);
-  if (wakeOnKey) {
-    const wake = wakeOnKey;
-    wakeOnKey = null;
-    wake();
-  }
+  typeKey(key);
+});
+
+// After a click on one of the page's buttons the keys go on to the PC.
+function backToThePicture() {
+  if (state.running) canvas.focus({ preventScroll: true });
+}
+
+for (const button of keypad.querySelectorAll("button[data-key]")) {
+  const key = pcKeyFor({ key: button.dataset.key });
+  button.addEventListener("click", () => {
+    typeKey(key);
+    backToThePicture();
+  });
+}
+
+function showKeypad(shown) {
+  keypad.hidden = !shown;
+  keypadToggle.setAttribute("aria-pressed", String(shown));
+}
+
+// Without a keyboard (touch first) the keypad is there from the start.
+showKeypad(matchMedia("(pointer: coarse)").matches && !matchMedia("(any-pointer: fine)").matches);
+keypadToggle.addEventListener("click", () => {
+  showKeypad(keypad.hidden);
+  backToThePicture();
 });
 
 restartButton.addEventListener("click", () => {
-  if (!wakeOnRestart) return;
+  if (state.running) return;
   restartButton.hidden = true;
-  restartButton.blur();
-  startRunning();
-  const restart = wakeOnRestart;
-  wakeOnRestart = null;
-  restart();
+  restartAsked = true;
+  wake();
 });
 
 // In full screen a short Esc stays the PC's key where the browser lets the page
 // keep it (Chromium: holding Esc leaves full screen).
 function enterFullscreen() {
-  monitor.requestFullscreen?.().then(
+  player.requestFullscreen?.().then(
     () => navigator.keyboard?.lock?.(["Escape"]).catch(() => {}),
     (error) => console.warn(`No full screen: ${error.message}`));
 }
 
 fullscreenButton.addEventListener("click", () => {
-  fullscreenButton.blur();
   if (document.fullscreenElement) document.exitFullscreen();
   else enterFullscreen();
-  canvas.focus();
+  backToThePicture();
 });
+
+for (const request of ["screenshot", "trace"]) {
+  document.getElementById(request).addEventListener("click", () => {
+    ask(request);
+    backToThePicture();
+  });
+}
 
 function fail(message) {
   state.running = false;
   statusLine.textContent = `The PC stopped: ${message}`;
   console.error(message);
 }
+
+// Offline and installable: the service worker keeps the page for the next visit.
+navigator.serviceWorker?.register("service-worker.js").catch((error) => console.warn(`No offline copy: ${error.message}`));
 
 createVantimor({
   page,

@@ -3,12 +3,18 @@
 // control back to the browser (the build uses ASYNCIFY for that).
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "monitor/layout.h"
+#include "monitor/resample.h"
 #include "platform/pc.h"
 #include "platform/render.h"
 #include "platform/retrace.h"
+#include "trace/recorder.h"
 
 namespace vantimor {
 
@@ -20,24 +26,52 @@ public:
     bool inputOrOutputRedirected() override { return false; }
     void writeError(std::string_view line) override;
 
-    // Shows what the monitor shows now, if it differs from what the canvas has.
+    // Shows what the monitor shows now, where it differs from what the canvas
+    // has or the canvas has a new size.
     void presentScreen(const EmulatedPc& pc);
+    // Does what the page asked for: a screenshot, the trace. `ending`: the
+    // lines that would end the trace if the session stopped here, which the
+    // trace offered while the program runs ends with, so that it can be run
+    // again as a whole session.
+    void serveRequests(const EmulatedPc& pc, std::string_view ending = {});
+    // The program has faulted: it ends with status 1.
+    void noteFault() { faulted_ = true; }
+
+    // The session's trace, which the page keeps.
+    trace::TraceOutput& trace() { return trace_; }
 
 private:
     void takeTypedKeys(EmulatedPc& pc);
 
+    bool faulted_ = false;
     RetraceSchedule schedule_;
-    ScreenWatch watch_;  // what the canvas holds
-    RgbImage picture_;
+    ScreenWatch watch_;    // what the canvas holds
+    RgbaImage picture_;    // the screen at the mode's resolution
+    RgbaImage shown_;      // the one before, to see what changed
+    Size area_;            // the canvas's size when last shown
+    Resampler resampler_;
+    std::vector<std::uint32_t> scaled_;  // the picture as the canvas shows it
+    // Lines go to the page in batches, which it compresses as they come: a
+    // minute of the cube turning is 9 MB of trace, 0.4 MB compressed.
+    class PageTrace final : public trace::TraceOutput {
+    public:
+        PageTrace();
+        void writeLine(std::string_view line) override;
+        void flush() override;
+        bool failed() const override { return false; }
+
+    private:
+        std::string lines_;
+    } trace_;
 };
 
 using Program = std::function<void(Display&, Console&)>;
 
-// Runs a program on a fresh emulated PC until it ends; returns its exit status.
+// Runs a program on a fresh emulated PC until it ends, then serves the page's
+// requests until it asks for a restart; returns the program's exit status.
 int runOnPage(const Program& program);
 
-// Runs the program, tells the page when it has ended, and runs it again on a
-// fresh PC whenever the page asks.
+// Runs the program again and again, on a fresh PC each time the page asks.
 [[noreturn]] void keepRunningOnPage(const Program& program);
 
 }  // namespace vantimor

@@ -30,8 +30,16 @@ void drawSomething(Adapter& a) {
     text::print(a, "Ab", true);
 }
 
-// The window's pixels and the captures' show the same in every mode.
-TEST(RenderScreen, ArgbAsRgb) {
+// The web page's pixels: the same colours, bytes R G B A.
+RgbaImage rgbaFromArgb(const ArgbImage& argb) {
+    RgbaImage p{argb.width, argb.height, {}};
+    for (const std::uint32_t c : argb.pixels)
+        p.pixels.push_back((c & 0xFF00FF00u) | (c >> 16 & 0xFF) | (c & 0xFF) << 16);
+    return p;
+}
+
+// The window's, the page's and the captures' pixels show the same in every mode.
+TEST(RenderScreen, ArgbAndRgbaAsRgb) {
     for (const ModeSpec& spec : modeSpecs) {
         SCOPED_TRACE(testing::Message() << "mode " << spec.mode);
         Adapter a;
@@ -49,6 +57,12 @@ TEST(RenderScreen, ArgbAsRgb) {
         EXPECT_EQ(picture.width, want.width);
         EXPECT_EQ(picture.height, want.height);
         EXPECT_TRUE(picture.pixels == want.pixels);
+        RgbaImage canvas;
+        renderScreen(a, canvas);
+        const RgbaImage wantRgba = rgbaFromArgb(want);
+        EXPECT_EQ(canvas.width, wantRgba.width);
+        EXPECT_EQ(canvas.height, wantRgba.height);
+        EXPECT_TRUE(canvas.pixels == wantRgba.pixels);
     }
 }
 

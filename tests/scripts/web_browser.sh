@@ -20,9 +20,10 @@ headless=$build_dir/vantimor-headless
 # The page is built inside the native build, so that test runs of other builds leave it alone.
 export VANTIMOR_WEB_BUILD_DIR=${VANTIMOR_WEB_BUILD_DIR:-$build_dir/web-page}
 [[ -x "$build_dir/fontgen" ]] && export VANTIMOR_FONTGEN=$build_dir/fontgen
+[[ -x "$build_dir/packaging/icongen" ]] && export VANTIMOR_ICONGEN=$build_dir/packaging/icongen
 "$source_dir/scripts/web.sh" --build-only
 # The test's own page: a program that fails at once.
-cmake --build "$VANTIMOR_WEB_BUILD_DIR" -j"$(nproc)" --target vantimor-web-faulting
+cmake --build "$VANTIMOR_WEB_BUILD_DIR" -j"$(nproc)" --target vantimor-web-faulting-page
 
 # The folder served holds the page's files and nothing of the build.
 site=$VANTIMOR_WEB_BUILD_DIR/site
@@ -40,5 +41,5 @@ installed=$(node -p "require('./node_modules/playwright-core/package.json').vers
 if [[ "$installed" != "$wanted" ]]; then
   npm ci --no-audit --no-fund --prefer-offline
 fi
-VANTIMOR_WEB_DIR=$VANTIMOR_WEB_BUILD_DIR/site VANTIMOR_HEADLESS=$headless \
+VANTIMOR_WEB_DIR=$VANTIMOR_WEB_BUILD_DIR/site VANTIMOR_HEADLESS=$headless VANTIMOR_SHARP_SCALE=$build_dir/sharp-scale \
   CHROMIUM=$(command -v chromium) node browser_test.mjs

@@ -3,11 +3,12 @@
 //
 //   node browser_test.mjs
 // Environment: VANTIMOR_WEB_DIR (the built page, default ../../build-web/site),
-// VANTIMOR_HEADLESS (a native vantimor-headless), CHROMIUM (default: chromium on PATH),
+// VANTIMOR_HEADLESS (a native vantimor-headless), VANTIMOR_SHARP_SCALE (the native
+// sharp-scale of the test build), CHROMIUM (default: chromium on PATH),
 // VANTIMOR_WEB_PICTURES (a folder to keep the page's pictures in, as PNG).
 import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { copyFileSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
@@ -20,6 +21,7 @@ import { decodePng, encodePng } from "./png.mjs";
 const here = path.dirname(fileURLToPath(import.meta.url));
 const pageDir = process.env.VANTIMOR_WEB_DIR ?? path.join(here, "../../build-web/site");
 const headless = process.env.VANTIMOR_HEADLESS ?? path.join(here, "../../build/vantimor-headless");
+const sharpScaler = process.env.VANTIMOR_SHARP_SCALE ?? path.join(here, "../../build/sharp-scale");
 const picturesDir = process.env.VANTIMOR_WEB_PICTURES;
 const browserPath = process.env.CHROMIUM ?? execFileSync("sh", ["-c", "command -v chromium"]).toString().trim();
 
@@ -83,10 +85,19 @@ function readCaptures(dir, trace) {
     if (!pictures.has(capture.file)) pictures.set(capture.file, decodePng(readFileSync(capture.file)));
     return pictures.get(capture.file);
   };
-  return { captures, picture };
+  return { captures, picture, traceFile: trace };
 }
 
 // --- pictures ------------------------------------------------------------------
+
+// The picture as a monitor of `area` device pixels shows it, by the hosts' own
+// scaling (monitor/, natively).
+function sharpScaled(picture, area) {
+  const run = spawnSync(sharpScaler, [picture.width, picture.height, area.width, area.height].map(String),
+    { input: picture.rgb, maxBuffer: 1 << 28 });
+  assert.equal(run.status, 0, `sharp-scale: ${run.stderr}`);
+  return { width: area.width, height: area.height, rgb: run.stdout };
+}
 
 function samePicture(a, b) {
   return a.width === b.width && a.height === b.height && a.rgb.equals(b.rgb);
@@ -155,6 +166,19 @@ async function openPage(context, url) {
 
 const pageState = (page) => page.evaluate(() => ({ ...window.vantimor, now: performance.now() }));
 
+// The picture at the mode's own resolution, as the page offers it for
+// download (F9 or the Screenshot button): { name, picture }.
+async function screenshot(page, { button = false } = {}) {
+  const [download] = await Promise.all([
+    page.waitForEvent("download"),
+    button ? page.locator("#screenshot").click() : page.keyboard.press("F9"),
+  ]);
+  return { name: download.suggestedFilename(), picture: decodePng(readFileSync(await download.path())) };
+}
+
+const shownPicture = async (page) => (await screenshot(page)).picture;
+
+// What the canvas holds: the monitor in device pixels.
 async function canvasPicture(page) {
   const { width, height, data } = await page.evaluate(() => {
     const canvas = document.getElementById("screen");
@@ -172,11 +196,66 @@ async function canvasPicture(page) {
   return { width, height, rgb: Buffer.from(data, "base64") };
 }
 
+// Waits until `check` (async) holds.
+async function until(check, what) {
+  const deadline = Date.now() + patienceMs;
+  while (!(await check())) {
+    assert.ok(Date.now() < deadline, `no ${what} after ${patienceMs} ms`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+// The canvas's size in device pixels, once it has followed its box's.
+async function canvasArea(page) {
+  await page.waitForFunction(() => {
+    const canvas = document.getElementById("screen");
+    const box = canvas.getBoundingClientRect();
+    return canvas.width === Math.round(box.width * devicePixelRatio) && canvas.height === Math.round(box.height * devicePixelRatio);
+  });
+  return page.evaluate(() => {
+    const canvas = document.getElementById("screen");
+    return { width: canvas.width, height: canvas.height };
+  });
+}
+
+// Waits until the canvas holds `expected` (a resize is shown at the host's
+// next turn); returns what it holds.
+async function waitForCanvas(page, expected) {
+  const deadline = Date.now() + patienceMs;
+  for (;;) {
+    const shown = await canvasPicture(page);
+    if (samePicture(shown, expected)) return shown;
+    assert.ok(Date.now() < deadline, `the canvas differs in ${pixelsDiffering(shown, expected)} pixels from the sharp scaling`);
+    await page.waitForTimeout(50);
+  }
+}
+
+// The session's trace as the page offers it (F8 or the Trace button), kept in
+// a file of the scratch folder.
+async function downloadTraceFile(page, { button = false } = {}) {
+  const [download] = await Promise.all([
+    page.waitForEvent("download"),
+    button ? page.locator("#trace").click() : page.keyboard.press("F8"),
+  ]);
+  assert.match(download.suggestedFilename(), /^vantimor-[0-9]{4}-[0-9]{2}-[0-9]{2}-[0-9]{6}\.jsonl$/);
+  const file = path.join(scratch, `download${++runs}-${download.suggestedFilename()}`);
+  await download.saveAs(file);
+  return file;
+}
+
+// The lines of such a trace, parsed.
+async function downloadedTrace(page, options) {
+  const text = readFileSync(await downloadTraceFile(page, options), "utf8");
+  assert.ok(text === "" || text.endsWith("\n"), "the trace ends in the middle of a line");
+  return text.split("\n").filter((line) => line).map((line) => JSON.parse(line));
+}
+
 // Types keys and waits until the PC has taken them and acted: back at a wait
-// for a key (the menu), or a few retraces later (the animation).
-async function typeKeys(page, keys, { menu = false } = {}) {
+// for a key (the menu), or a few retraces later (the animation). `press` types
+// one key (the keyboard's, or a tap on the keypad).
+async function typeKeys(page, keys, { menu = false, press = (key) => page.keyboard.press(key) } = {}) {
   const { keysTaken } = await pageState(page);
-  for (const key of keys) await page.keyboard.press(key);
+  for (const key of keys) await press(key);
   await page.waitForFunction((n) => window.vantimor.keysTaken >= n || !window.vantimor.running, keysTaken + keys.length);
   if (menu) {
     await page.waitForFunction(() => window.vantimor.waitingForKey || !window.vantimor.running);
@@ -185,6 +264,8 @@ async function typeKeys(page, keys, { menu = false } = {}) {
     await page.waitForFunction((n) => window.vantimor.retraces >= n || !window.vantimor.running, retraces + keys.length + 4);
   }
 }
+
+const tapKey = (page) => (key) => page.locator(`#keypad button[data-key="${key}"]`).tap();
 
 // What the page did over about `ms` of the browser's time; `elapsed` is the
 // time that really passed between the two looks, which a busy machine makes
@@ -231,6 +312,63 @@ function assertNoErrors(errors) {
   assert.deepEqual(errors, [], "the page logged errors");
 }
 
+// --- sessions with the page's clock held ----------------------------------------------
+
+// The PC's clock is the local time of day: in a zone five and a half hours off
+// UTC, a page that read UTC would see other clock ticks.
+const heldClock = {
+  timezoneId: "Asia/Kolkata",
+  midnight: Date.UTC(2024, 0, 15) - 5.5 * 3600 * 1000,  // local midnight there
+  start: 36000,  // 10:00 in the morning
+};
+const midTick = (t) => (Math.floor(t / (tickMs / 1000)) + 0.5) * (tickMs / 1000);
+
+// Each step { keys, script, label, menu | entry | end, size } gets its time on
+// the held clock; the headless runner types the same keys at those times.
+function planHeldSession(steps) {
+  const { start } = heldClock;
+  let keysSoFar = 0;
+  steps.forEach((step, i) => {
+    step.time = midTick(start + 1 + i * 0.5) - start;  // mid-tick: both sides read the same tick
+    step.pageTime = step.entry || step.menu ? step.time : midTick(start + step.time + 0.25) - start;
+    keysSoFar += step.keys.length;
+    step.keysRead = keysSoFar;
+  });
+  return runHeadless(steps.flatMap((s) => s.script.map((k) => `${s.time.toFixed(6)} ${k}`)), start);
+}
+
+// Sets the clock, types the step's keys and checks that the page shows one of
+// the headless pictures of that stretch.
+async function playHeldStep(page, session, step, errors, { press } = {}) {
+  const { midnight, start } = heldClock;
+  await page.clock.setFixedTime(midnight + Math.round((start + step.pageTime) * 1000));
+  await typeKeys(page, step.keys, { menu: step.menu || step.end, press });
+  if (step.end) {
+    await page.waitForFunction(() => window.vantimor.exitStatus !== null);
+    assert.equal(await page.locator("#status").textContent(), "The program has ended (exit status 0).");
+    assertNoErrors(errors);
+    return;
+  }
+  const shown = await shownPicture(page);
+  keepPicture(shown, step.label);
+  if (step.size) assert.equal(`${shown.width}x${shown.height}`, step.size);
+  const candidates = session.captures.filter((c) => c.keysRead === step.keysRead).map(session.picture);
+  assert.ok(candidates.length > 0, "the headless runner has no pictures of this stretch");
+  if (!candidates.some((p) => samePicture(shown, p))) {
+    const closest = Math.min(...candidates.map((p) => pixelsDiffering(shown, p)));
+    assert.fail(`matches none of ${candidates.length} headless pictures (the closest differs in ${closest} pixels)`);
+  }
+  // The canvas, changed only where the picture did, shows it as the hosts scale it.
+  await waitForCanvas(page, sharpScaled(shown, await canvasArea(page)));
+  if (!step.menu) {
+    // The clock stands still, so the picture does too: nothing new to present.
+    const { presents } = await pageState(page);
+    await waitForRetraces(page, 6);
+    assert.equal((await pageState(page)).presents, presents, "a picture was presented that had not changed");
+  }
+  assertNoErrors(errors);
+}
+
 // --- the tests ---------------------------------------------------------------------
 
 let browser;
@@ -264,7 +402,7 @@ describe("the web page", () => {
 
     it("loads without errors and shows the menu exactly as the headless runner", async () => {
       await page.waitForFunction(() => window.vantimor.waitingForKey);
-      const shown = await canvasPicture(page);
+      const shown = await shownPicture(page);
       keepPicture(shown, "menu");
       const expected = menu.picture(menu.captures[0]);
       assert.equal(`${shown.width}x${shown.height}`, "720x400");
@@ -277,20 +415,34 @@ describe("the web page", () => {
       assert.equal(await page.locator("#version").textContent(), `vantimor ${version}`);
     });
 
-    it("shows the canvas at 4:3 with square-cut pixels", async () => {
-      const box = await page.locator("#screen").boundingBox();
-      assert.ok(Math.abs(box.width / box.height - 4 / 3) < 0.01, `canvas box ${box.width} x ${box.height}`);
-      const rendering = await page.locator("#screen").evaluate((c) => getComputedStyle(c).imageRendering);
-      assert.equal(rendering, "pixelated");
-      await page.setViewportSize({ width: 700, height: 900 });
-      const narrow = await page.locator("#screen").boundingBox();
-      assert.ok(Math.abs(narrow.width / narrow.height - 4 / 3) < 0.01 && narrow.width <= 700, `canvas box ${narrow.width} x ${narrow.height}`);
+    it("shows the menu sharp at any size: a whole multiple, then smoothed to 4:3, in device pixels", async () => {
+      const expected = menu.picture(menu.captures[0]);
+      // 1000 x 700 is no whole multiple of the menu's 720 x 400: CSS scaling
+      // alone would make strokes of one and of two pixels.
+      for (const viewport of [{ width: 1000, height: 700 }, { width: 700, height: 900 }]) {
+        await page.setViewportSize(viewport);
+        const area = await canvasArea(page);
+        assert.ok(area.width <= viewport.width && area.height < viewport.height, `canvas ${area.width} x ${area.height}`);
+        const shown = await waitForCanvas(page, sharpScaled(expected, area));
+        keepPicture(shown, `menu at ${viewport.width}x${viewport.height}`);
+      }
+      await page.setViewportSize({ width: 960, height: 760 });
+    });
+
+    it("shows a key guide; the keypad only when asked for on a desktop", async () => {
+      assert.match(await page.locator("#keys").textContent(), /Shift\s*\+\s*Tab leaves the picture/);
+      assert.equal(await page.locator("#keypad").isVisible(), false);
+      await page.locator("#keypad-toggle").click();
+      assert.equal(await page.locator("#keypad").isVisible(), true);
+      assert.equal(await page.evaluate(() => document.activeElement?.id), "screen");
+      await page.locator("#keypad-toggle").click();
+      assert.equal(await page.locator("#keypad").isVisible(), false);
     });
 
     it("'x' changes the aspect line as the headless runner does", async () => {
-      const before = await canvasPicture(page);
+      const before = await shownPicture(page);
       await typeKeys(page, ["x"], { menu: true });
-      const shown = await canvasPicture(page);
+      const shown = await shownPicture(page);
       keepPicture(shown, "menu 4-3");
       // Row 2 of the text (pixel rows 16 to 31) holds the aspect line.
       assert.ok(!rowBand(shown, 16, 16).equals(rowBand(before, 16, 16)), "row 2 did not change");
@@ -300,7 +452,7 @@ describe("the web page", () => {
 
     it("'7' turns the cube in mode 12's colours at the mode's refresh rate", async () => {
       await typeKeys(page, ["7"]);
-      const first = await canvasPicture(page);
+      const first = await shownPicture(page);
       assert.equal(`${first.width}x${first.height}`, "640x480");
       // 59.94 Hz; the picture changes with the clock's ticks, 18.2 a second.
       await expectRate(page, 59.94);
@@ -308,7 +460,7 @@ describe("the web page", () => {
       // colours), and no picture on the way has a colour it cannot have.
       const deadline = Date.now() + patienceMs;
       for (;;) {
-        const shown = await canvasPicture(page);
+        const shown = await shownPicture(page);
         const colours = [...coloursOf(shown)];
         assert.deepEqual(colours.filter((c) => !cubeColours16.includes(c)), [], "colours that mode 12 never shows");
         if (colours.length >= 4) {
@@ -333,26 +485,48 @@ describe("the web page", () => {
 
     it("'3' switches straight to mode 7, at 70 Hz", async () => {
       await typeKeys(page, ["3"]);
-      const shown = await canvasPicture(page);
+      const shown = await shownPicture(page);
       assert.equal(`${shown.width}x${shown.height}`, "320x200");
       await expectRate(page, 70.086);
     });
 
-    it("the full screen button shows the monitor alone, at 4:3, and the keys still reach the PC", async () => {
+    it("the full screen button shows the whole player, the picture at 4:3, and the keys still reach the PC", async () => {
       await page.locator("#fullscreen").click();
       await page.waitForFunction(() => document.fullscreenElement !== null);
-      assert.equal(await page.evaluate(() => document.fullscreenElement.id), "monitor");
+      assert.equal(await page.evaluate(() => document.fullscreenElement.id), "player");
       assert.equal(await page.evaluate(() => document.activeElement?.id), "screen");
-      const viewport = await page.evaluate(() => ({ width: innerWidth, height: innerHeight }));
-      const box = await page.locator("#screen").boundingBox();
-      assert.ok(Math.abs(box.width / box.height - 4 / 3) < 0.01, `canvas box ${box.width} x ${box.height}`);
-      assert.ok(Math.abs(Math.min(viewport.width, (viewport.height * 4) / 3) - box.width) < 1,
-        `canvas box ${box.width} x ${box.height} in ${viewport.width} x ${viewport.height}`);
+      assert.equal(await page.locator("#fullscreen").isVisible(), true);
       const { keysTaken } = await pageState(page);
       await typeKeys(page, ["f"]);
       assert.equal((await pageState(page)).keysTaken, keysTaken + 1);
       await page.evaluate(() => document.exitFullscreen());
       await page.waitForFunction(() => document.fullscreenElement === null);
+    });
+
+    it("F9 and F8 are the page's: the PC never sees them", async () => {
+      const { keysTaken } = await pageState(page);
+      const { name, picture } = await screenshot(page);
+      assert.match(name, /^vantimor-[0-9]{4}-[0-9]{2}-[0-9]{2}-[0-9]{6}\.png$/);
+      assert.equal(`${picture.width}x${picture.height}`, "320x200");
+      const trace = await downloadedTrace(page);
+      assert.ok(trace.length > 0);
+      await waitForRetraces(page, 4);
+      assert.equal((await pageState(page)).keysTaken, keysTaken);
+    });
+
+    it("Shift+Tab leaves the picture for the buttons without a key for the PC; a click brings the keys back", async () => {
+      const { keysTaken } = await pageState(page);
+      await page.keyboard.press("Shift+Tab");
+      assert.equal(await page.evaluate(() => document.activeElement?.id), "fullscreen");
+      // On a button the keys are the button's and the page's.
+      await page.keyboard.press("Tab");
+      assert.equal(await page.evaluate(() => document.activeElement?.id), "screenshot");
+      await page.keyboard.press("x");
+      await waitForRetraces(page, 4);
+      assert.equal((await pageState(page)).keysTaken, keysTaken);
+      await page.locator("#screen").click();
+      await typeKeys(page, ["f"]);
+      assert.equal((await pageState(page)).keysTaken, keysTaken + 1);
     });
 
     it("Tab and the arrows stay with the PC: the browser neither moves the focus nor acts on them", async () => {
@@ -368,9 +542,23 @@ describe("the web page", () => {
         [["Tab", true], ["ArrowDown", true], ["ArrowRight", true]]);
     });
 
+    it("shortcuts with Ctrl, Alt or Meta stay the browser's: the PC gets no key and the page holds none back", async () => {
+      const shortcuts = [["Control+a", "a"], ["Control+c", "c"], ["Alt+d", "d"], ["Meta+k", "k"], ["Control+Shift+Tab", "Tab"]];
+      const { keysTaken } = await pageState(page);
+      for (const [shortcut, key] of shortcuts) {
+        await page.evaluate(() => { window.keptFromBrowser = []; });
+        await page.keyboard.press(shortcut);
+        assert.deepEqual(await page.evaluate((k) => window.keptFromBrowser.filter(([name]) => name === k), key),
+          [[key, false]], shortcut);
+      }
+      await waitForRetraces(page, 4);
+      assert.equal((await pageState(page)).keysTaken, keysTaken);
+      assert.equal(await page.evaluate(() => document.activeElement?.id), "screen");
+    });
+
     it("Enter goes back to the menu, which waits; Esc there ends the program", async () => {
       await typeKeys(page, ["Enter"], { menu: true });
-      const shown = await canvasPicture(page);
+      const shown = await shownPicture(page);
       assert.equal(`${shown.width}x${shown.height}`, "720x400");
       assert.equal((await pageState(page)).running, true);
       await typeKeys(page, ["Escape"], { menu: true });
@@ -424,11 +612,11 @@ describe("the web page", () => {
     it("starts again on a fresh PC, and Esc in the animation ends it by way of the menu", async () => {
       await page.locator("#restart").click();
       await page.waitForFunction(() => window.vantimor.running && window.vantimor.waitingForKey);
-      const shown = await canvasPicture(page);
+      const shown = await shownPicture(page);
       assert.ok(samePicture(shown, menu.picture(menu.captures[0])), "the new menu is not the first menu");
       assert.equal(await page.locator("#restart").isVisible(), false);
       await typeKeys(page, ["1"]);
-      assert.equal((await canvasPicture(page)).width, 320);
+      assert.equal((await shownPicture(page)).width, 320);
       await page.keyboard.press("Escape");
       await page.waitForFunction(() => window.vantimor.exitStatus !== null);
       assert.equal(await page.locator("#status").textContent(), "The program has ended (exit status 0).");
@@ -436,18 +624,203 @@ describe("the web page", () => {
     });
   });
 
+  describe("full screen without dead ends", () => {
+    let context;
+    let page;
+    let errors;
+    const menu = runHeadless([]);
+
+    before(async () => {
+      context = await newContext({ viewport: { width: 960, height: 760 } });
+      ({ page, errors } = await openPage(context, url));
+      await page.waitForFunction(() => window.vantimor.waitingForKey);
+    });
+    after(() => context.close());
+
+    // Ends the program with `keys` in full screen, then starts it again with Enter.
+    async function endAndStartAgain(keys) {
+      await page.locator("#fullscreen").click();
+      await page.waitForFunction(() => document.fullscreenElement?.id === "player");
+      for (const key of keys) await typeKeys(page, [key]);
+      await page.waitForFunction(() => window.vantimor.exitStatus !== null);
+      assert.equal(await page.evaluate(() => document.fullscreenElement?.id), "player");
+      assert.equal(await page.locator("#status").textContent(), "The program has ended (exit status 0).");
+      assert.equal(await page.locator("#restart").isVisible(), true);
+      const inFullScreen = await page.evaluate(() => ["status", "restart"].map((id) => {
+        const box = document.getElementById(id).getBoundingClientRect();
+        return document.fullscreenElement.contains(document.getElementById(id)) && box.bottom <= innerHeight && box.height > 0;
+      }));
+      assert.deepEqual(inFullScreen, [true, true], "the end message and its button are not both in full screen");
+      assert.equal(await page.evaluate(() => document.activeElement?.id), "restart");
+      await page.keyboard.press("Enter");
+      await page.waitForFunction(() => window.vantimor.running && window.vantimor.waitingForKey);
+      assert.ok(samePicture(await shownPicture(page), menu.picture(menu.captures[0])), "not the menu of a fresh start");
+      assert.equal(await page.evaluate(() => document.activeElement?.id), "screen");
+      await page.evaluate(() => document.exitFullscreen());
+      await page.waitForFunction(() => document.fullscreenElement === null);
+    }
+
+    it("'0' in the menu: the end message and 'Start again' show in full screen, and Enter starts again", async () => {
+      await endAndStartAgain(["0"]);
+    });
+
+    it("Esc goes to the program in full screen: Esc in the animation ends it there, and Enter starts again", async () => {
+      await endAndStartAgain(["1", "Escape"]);
+      assertNoErrors(errors);
+    });
+  });
+
+  describe("a session's trace, downloaded and run again headless", () => {
+    // The keys of the session, typed on the browser's own clock; `menu` where
+    // the program then waits in the menu, `download` where the trace is
+    // downloaded on the way.
+    const session = [["x", { menu: true, download: true }], ["3"], ["f"], ["+", { download: true }],
+      ["Enter", { menu: true }], ["7"], ["0"]];
+    let context;
+    let page;
+    let errors;
+
+    before(async () => {
+      context = await newContext({ viewport: { width: 960, height: 760 } });
+      ({ page, errors } = await openPage(context, url));
+      await page.waitForFunction(() => window.vantimor.waitingForKey);
+    });
+    after(() => context.close());
+
+    const rerun = (file) => spawnSync(headless, ["rerun", file], { encoding: "utf8" });
+    const keysReadIn = (lines) => lines.map((l) => JSON.parse(l))
+      .filter((l) => (l.op === "readKeyWait" || l.op === "readKeyNow") && l.result).length;
+
+    it("menu, x, 3, f, +, Enter, 7, 0: vantimor-headless rerun of its traces exits 0; of a changed copy, 1", async () => {
+      const downloads = [];
+      for (const [key, { menu = false, download = false } = {}] of session) {
+        await typeKeys(page, [key], { menu });
+        if (download) downloads.push(await downloadTraceFile(page, { button: downloads.length > 0 }));
+      }
+      await page.waitForFunction(() => window.vantimor.exitStatus !== null);
+      assert.equal(await page.locator("#status").textContent(), "The program has ended (exit status 0).");
+      const file = await downloadTraceFile(page);
+      const lines = readFileSync(file, "utf8").split("\n").filter((line) => line);
+      assert.equal(keysReadIn(lines), session.length, "keys read in the trace");
+      // Downloaded while the menu waited, while the cube turned, and at the end.
+      for (const [i, f] of [...downloads, file].entries()) {
+        const again = rerun(f);
+        assert.equal(again.status, 0, `vantimor-headless rerun of download ${i + 1}: ${again.stderr}`);
+      }
+      assert.deepEqual(downloads.map((f) => keysReadIn(readFileSync(f, "utf8").split("\n").filter((l) => l))), [1, 4]);
+
+      // One call's argument changed: the rerun must find it.
+      const changed = lines.findIndex((l) => JSON.parse(l).op === "drawLine");
+      assert.ok(changed >= 0, "the trace has no drawLine");
+      const call = JSON.parse(lines[changed]);
+      call.args[0] += 1;
+      lines[changed] = JSON.stringify(call);
+      const tampered = path.join(scratch, "tampered.jsonl");
+      writeFileSync(tampered, lines.map((l) => `${l}\n`).join(""));
+      const refused = rerun(tampered);
+      assert.equal(refused.status, 1, `vantimor-headless rerun of the changed trace: ${refused.stderr}`);
+      assert.match(refused.stderr, new RegExp(`\\b${changed + 1}\\b`), "the message names the changed line");
+      assertNoErrors(errors);
+    });
+  });
+
+  describe("a high-density screen", () => {
+    it("draws in device pixels: twice the CSS size at a device pixel ratio of 2", async () => {
+      const context = await newContext({ viewport: { width: 1000, height: 700 }, deviceScaleFactor: 2 });
+      try {
+        const { page, errors } = await openPage(context, url);
+        await page.waitForFunction(() => window.vantimor.waitingForKey);
+        const box = await page.locator("#screen").boundingBox();
+        const area = await canvasArea(page);
+        assert.equal(area.width, Math.round(box.width * 2));
+        assert.equal(area.height, Math.round(box.height * 2));
+        const menu = runHeadless([]);
+        await waitForCanvas(page, sharpScaled(menu.picture(menu.captures[0]), area));
+        assertNoErrors(errors);
+      } finally {
+        await context.close();
+      }
+    });
+  });
+
+  describe("offline, and a new build", () => {
+    // A copy of the page on a server of its own, which the test stops and
+    // starts again on the same port, and whose files it changes as a build does.
+    const copyDir = path.join(scratch, "page-copy");
+    let copyServer;
+    let copyUrl;
+    let context;
+    let page;
+    const menu = runHeadless([]);
+
+    const startCopyServer = async (port = 0) => {
+      ({ server: copyServer, url: copyUrl } = await serveDirectory(copyDir, port));
+    };
+    const stopCopyServer = () => new Promise((resolve) => {
+      copyServer.close(resolve);
+      copyServer.closeAllConnections();
+    });
+    const offlineCopyReady = () => until(() => page.evaluate(async () => {
+      const registration = await navigator.serviceWorker.getRegistration();
+      return registration?.active?.state === "activated" && navigator.serviceWorker.controller !== null;
+    }), "the offline copy");
+    const reloadAndRun = async () => {
+      await page.reload();
+      await page.waitForFunction(() => window.vantimor?.running && window.vantimor.waitingForKey);
+    };
+
+    before(async () => {
+      mkdirSync(copyDir);
+      for (const f of readdirSync(pageDir)) {
+        if (statSync(path.join(pageDir, f)).isFile()) copyFileSync(path.join(pageDir, f), path.join(copyDir, f));
+      }
+      await startCopyServer();
+      context = await newContext({ viewport: { width: 960, height: 760 } });
+      ({ page } = await openPage(context, copyUrl));
+      await offlineCopyReady();
+    });
+    after(async () => {
+      await context.close();
+      await stopCopyServer();
+    });
+
+    it("with the server stopped after a first visit, a reload still runs the demo", async () => {
+      const port = copyServer.address().port;
+      await stopCopyServer();
+      await reloadAndRun();
+      assert.ok(samePicture(await shownPicture(page), menu.picture(menu.captures[0])), "the offline page shows another menu");
+      await typeKeys(page, ["7"]);
+      assert.equal((await shownPicture(page)).width, 640);
+      await startCopyServer(port);
+    });
+
+    it("after a rebuild the page runs the new build, online and then offline", async () => {
+      // What a build of another version leaves: a changed page, and its service worker written again.
+      const index = path.join(copyDir, "index.html");
+      writeFileSync(index, readFileSync(index, "utf8").replace(/vantimor ([0-9.]+)</, "vantimor $1+rebuilt<"));
+      const worker = readFileSync(path.join(copyDir, "service-worker.js"), "utf8");
+      const files = JSON.parse(worker.match(/const files = (\[.*\]);/)[1]).map((f) => (f === "./" ? "index.html" : f));
+      execFileSync("cmake", [`-DDIR=${copyDir}`, `-DTEMPLATE=${path.join(here, "../../web/service-worker.js.in")}`,
+        `-DFILES=${files.join(";")}`, "-P", path.join(here, "../../web/service_worker.cmake")]);
+      assert.notEqual(readFileSync(path.join(copyDir, "service-worker.js"), "utf8"), worker, "the service worker is the same");
+      await reloadAndRun();
+      assert.match(await page.locator("#version").textContent(), /\+rebuilt$/);
+      // The new build's copy replaces the old one.
+      const newCache = `vantimor-${readFileSync(path.join(copyDir, "service-worker.js"), "utf8").match(/vantimor-([0-9a-f]+)/)[1]}`;
+      await until(() => page.evaluate(() => caches.keys()).then((names) => names.length === 1 && names[0] === newCache),
+        "the new build's offline copy");
+      const port = copyServer.address().port;
+      await stopCopyServer();
+      await reloadAndRun();
+      assert.match(await page.locator("#version").textContent(), /\+rebuilt$/);
+      await startCopyServer(port);
+    });
+  });
+
   // With the page's clock held still, every picture depends only on the keys and
   // on the clock tick: it must be one of the headless runner's pictures of the
   // same stretch of the same session.
   describe("the page with the clock held, against the headless runner", () => {
-    // The PC's clock is the local time of day: in a zone five and a half hours
-    // off UTC, a page that read UTC would see other clock ticks.
-    const timezoneId = "Asia/Kolkata";
-    const midnight = Date.UTC(2024, 0, 15) - 5.5 * 3600 * 1000;  // local midnight there
-    const start = 36000;  // 10:00 in the morning
-    const tickSeconds = 65536 / 1193182;
-    const midTick = (t) => (Math.floor(t / tickSeconds) + 0.5) * tickSeconds;
-
     const modes = [
       { key: "1", size: "320x200" }, { key: "2", size: "640x200" }, { key: "3", size: "320x200" },
       { key: "4", size: "640x200" }, { key: "5", size: "640x350" }, { key: "6", size: "640x480" },
@@ -467,22 +840,17 @@ describe("the web page", () => {
     });
     steps.push({ keys: ["Escape"], script: ["esc"], label: "the end", end: true });
 
-    let keysSoFar = 0;
-    steps.forEach((step, i) => {
-      step.time = midTick(start + 1 + i * 0.5) - start;  // mid-tick: both sides read the same tick
-      step.pageTime = step.entry || step.menu ? step.time : midTick(start + step.time + 0.25) - start;
-      keysSoFar += step.keys.length;
-      step.keysRead = keysSoFar;
-    });
-    const session = runHeadless(steps.flatMap((s) => s.script.map((k) => `${s.time.toFixed(6)} ${k}`)), start);
+    const session = planHeldSession(steps);
+    let traceMidway;
+    let traceAtTheEnd;
 
     let context;
     let page;
     let errors;
 
     before(async () => {
-      context = await newContext({ viewport: { width: 800, height: 640 }, timezoneId });
-      await context.clock.setFixedTime(midnight + start * 1000);
+      context = await newContext({ viewport: { width: 800, height: 640 }, timezoneId: heldClock.timezoneId });
+      await context.clock.setFixedTime(heldClock.midnight + heldClock.start * 1000);
       ({ page, errors } = await openPage(context, url));
       await page.waitForFunction(() => window.vantimor.waitingForKey);
     });
@@ -490,30 +858,95 @@ describe("the web page", () => {
 
     for (const step of steps) {
       it(`${step.label}: one of the headless pictures`, async () => {
-        await page.clock.setFixedTime(midnight + Math.round((start + step.pageTime) * 1000));
-        await typeKeys(page, step.keys, { menu: step.menu || step.end });
-        if (step.end) {
-          await page.waitForFunction(() => window.vantimor.exitStatus !== null);
-          assert.equal(await page.locator("#status").textContent(), "The program has ended (exit status 0).");
-          assertNoErrors(errors);
-          return;
-        }
-        const shown = await canvasPicture(page);
-        keepPicture(shown, step.label);
-        if (step.size) assert.equal(`${shown.width}x${shown.height}`, step.size);
-        const candidates = session.captures.filter((c) => c.keysRead === step.keysRead).map(session.picture);
-        assert.ok(candidates.length > 0, "the headless runner has no pictures of this stretch");
-        if (!candidates.some((p) => samePicture(shown, p))) {
-          const closest = Math.min(...candidates.map((p) => pixelsDiffering(shown, p)));
-          assert.fail(`matches none of ${candidates.length} headless pictures (the closest differs in ${closest} pixels)`);
-        }
-        if (!step.menu) {
-          // The clock stands still, so the picture does too: nothing new to present.
-          const { presents } = await pageState(page);
-          await waitForRetraces(page, 6);
-          assert.equal((await pageState(page)).presents, presents, "a picture was presented that had not changed");
-        }
-        assertNoErrors(errors);
+        await playHeldStep(page, session, step, errors);
+        if (step.label === "mode key 4") traceMidway = await downloadedTrace(page);
+        if (step.end) traceAtTheEnd = await downloadedTrace(page, { button: true });
+      });
+    }
+
+    it("its trace, replayed headless, draws the same, reads the same pixels and ends as the page did", async () => {
+      assert.deepEqual(traceAtTheEnd.at(-1), { exit: 0 });
+      // Offered midway, while the cube turned, the trace was all of the
+      // session so far, ended as a session stopped at that retrace.
+      const soFar = traceMidway.slice(0, -1);
+      assert.deepEqual(traceMidway.at(-1), { exit: 0 });
+      assert.equal(soFar.at(-1).op, "waitVerticalRetrace");
+      assert.ok(soFar.length < traceAtTheEnd.length);
+      assert.deepEqual(traceAtTheEnd.slice(0, soFar.length), soFar);
+      const typed = traceAtTheEnd.filter((l) => (l.op === "readKeyWait" || l.op === "readKeyNow") && l.result);
+      assert.equal(typed.length, steps.at(-1).keysRead);
+      const replayable = new Set(["setDisplayMode", "setPages", "clearScreen", "setPaletteEntry", "setWorldWindow",
+        "setPixel", "readPixel", "drawLine", "drawLineTo", "fillBox", "floodFill", "tileFill", "waitVerticalRetrace",
+        "setTextSize", "setTextColor", "moveCursor", "printLine", "printNumber", "printNumberLine", "endProgram"]);
+      const calls = traceAtTheEnd.filter((l) => replayable.has(l.op));
+      const replay = replayHeadless(calls, 0);
+      const replayed = readFileSync(replay.traceFile, "utf8").split("\n").filter((l) => l).map((l) => JSON.parse(l))
+        .filter((l) => l.op);
+      assert.equal(replayed.length, calls.length);
+      calls.forEach((call, i) => assert.deepEqual(replayed[i], call, `call ${i + 1} of the page's trace`));
+      const last = replay.picture(replay.captures.at(-1));
+      assert.ok(samePicture(last, await shownPicture(page)), "the replay ends on another picture than the page");
+    });
+  });
+
+  describe("on a phone: the keypad", () => {
+    const steps = [
+      { keys: ["3"], script: ["3"], label: "mode key 3", entry: true, size: "320x200" },
+      { keys: ["f"], script: ["f"], label: "outlines", size: "320x200" },
+      { keys: ["+"], script: ["+"], label: "zoomed in", size: "320x200" },
+      { keys: ["Enter"], script: ["enter"], label: "back to the menu", menu: true },
+      { keys: ["0"], script: ["0"], label: "the end", end: true },
+    ];
+    const session = planHeldSession(steps);
+    let context;
+    let page;
+    let errors;
+
+    before(async () => {
+      context = await newContext({ viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true,
+        timezoneId: heldClock.timezoneId });
+      await context.clock.setFixedTime(heldClock.midnight + heldClock.start * 1000);
+      ({ page, errors } = await openPage(context, url));
+      await page.waitForFunction(() => window.vantimor.waitingForKey);
+    });
+    after(() => context.close());
+
+    // The keypad on the screen and clear of the monitor (under it upright,
+    // beside it on its side), every key big enough for a thumb.
+    async function expectKeypadClear({ beside }) {
+      assert.equal(await page.locator("#keypad").isVisible(), true);
+      const monitor = await page.locator("#monitor").boundingBox();
+      const keypad = await page.locator("#keypad").boundingBox();
+      const { width, height } = page.viewportSize();
+      const boxes = `monitor ${JSON.stringify(monitor)}, keypad ${JSON.stringify(keypad)}`;
+      const clear = beside ? keypad.x >= monitor.x + monitor.width : keypad.y >= monitor.y + monitor.height;
+      assert.ok(monitor.height >= 200 && clear, boxes);
+      for (const key of await page.locator("#keypad button").all()) {
+        const box = await key.boundingBox();
+        assert.ok(box.width >= 44 && box.height >= 44, `a key of ${box.width} x ${box.height}`);
+        assert.ok(box.x >= 0 && box.y >= 0 && box.x + box.width <= width && box.y + box.height <= height,
+          `a key off the screen: ${JSON.stringify(box)}`);
+      }
+    }
+
+    const expectSharpMonitor = async () => waitForCanvas(page, sharpScaled(await shownPicture(page), await canvasArea(page)));
+
+    it("shows the keypad under the monitor, never over it, with keys big enough for a thumb", async () => {
+      await expectKeypadClear({ beside: false });
+    });
+
+    it("turned on its side and back: the keypad beside the monitor, the picture sharp at each size", async () => {
+      await page.setViewportSize({ width: 844, height: 390 });
+      await expectKeypadClear({ beside: true });
+      await expectSharpMonitor();
+      await page.setViewportSize({ width: 390, height: 844 });
+      await expectKeypadClear({ beside: false });
+      await expectSharpMonitor();
+    });
+
+    for (const step of steps) {
+      it(`a tap on ${step.keys[0]}: ${step.label}, one of the headless pictures`, async () => {
+        await playHeldStep(page, session, step, errors, { press: tapKey(page) });
       });
     }
   });
@@ -530,16 +963,20 @@ describe("the web page", () => {
       try {
         const { page, errors } = await openPage(context, `${url}faulting/`);
         await page.waitForFunction(() => window.vantimor.waitingForKey);
-        const shown = await canvasPicture(page);
+        const shown = await shownPicture(page);
         keepPicture(shown, "fatal error report");
         const expected = failing.picture(failing.captures[0]);
         assert.ok(samePicture(shown, expected), `the report differs in ${pixelsDiffering(shown, expected)} pixels`);
         assert.equal(errors.length, 1, errors.join("\n"));
         assert.match(errors[0], /^console: Illegal function call in module VANTIMOR at address [0-9A-F]{4}:[0-9A-F]{4}$/);
         assert.equal(await page.locator("#status").textContent(), "");
+        // Offered while the report waits, the trace ends as the program's end then writes it.
+        const whileReported = await downloadedTrace(page);
+        assert.deepEqual(whileReported.slice(-2), [{ fatal: "Illegal function call" }, { exit: 1 }]);
         await page.keyboard.press("a");
         await page.waitForFunction(() => window.vantimor.exitStatus !== null);
         assert.equal(await page.locator("#status").textContent(), "The program has ended (exit status 1).");
+        assert.deepEqual(await downloadedTrace(page), whileReported);
       } finally {
         await context.close();
       }

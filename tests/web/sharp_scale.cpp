@@ -1,0 +1,54 @@
+// For the browser test: a picture scaled as every host's monitor scales it.
+//   sharp-scale WIDTH HEIGHT AREA_WIDTH AREA_HEIGHT < RGB > RGB
+// reads WIDTH x HEIGHT pixels (3 bytes each) and writes the AREA_WIDTH x
+// AREA_HEIGHT monitor that shows them: 4:3, letterboxed in black, sharp.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "monitor/resample.h"
+
+namespace {
+
+int number(const char* text) {
+    char* end = nullptr;
+    const long n = std::strtol(text, &end, 10);
+    return *end == '\0' && n > 0 && n <= 16384 ? static_cast<int>(n) : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--help") {
+        std::cout << "usage: sharp-scale WIDTH HEIGHT AREA_WIDTH AREA_HEIGHT < RGB > RGB\n";
+        return 0;
+    }
+    const int width = argc == 5 ? number(argv[1]) : 0, height = argc == 5 ? number(argv[2]) : 0;
+    const int areaWidth = argc == 5 ? number(argv[3]) : 0, areaHeight = argc == 5 ? number(argv[4]) : 0;
+    if (width == 0 || height == 0 || areaWidth == 0 || areaHeight == 0) {
+        std::cerr << "usage: sharp-scale WIDTH HEIGHT AREA_WIDTH AREA_HEIGHT < RGB > RGB\n";
+        return 2;
+    }
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
+    if (std::fread(rgb.data(), 1, rgb.size(), stdin) != rgb.size()) {
+        std::cerr << "sharp-scale: fewer than " << rgb.size() << " bytes of picture\n";
+        return 1;
+    }
+    std::vector<std::uint32_t> picture(static_cast<std::size_t>(width) * height);
+    for (std::size_t i = 0; i < picture.size(); ++i)
+        picture[i] = 0xFF000000u | std::uint32_t{rgb[3 * i]} << 16 | std::uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2];
+    std::vector<std::uint32_t> area(static_cast<std::size_t>(areaWidth) * areaHeight, 0xFF000000u);
+    const vantimor::SharpScale scale = vantimor::sharpScale({width, height}, {areaWidth, areaHeight});
+    vantimor::Resampler().scale({picture.data(), width, height}, scale, {area.data(), areaWidth});
+    std::vector<std::uint8_t> out;
+    out.reserve(area.size() * 3);
+    for (const std::uint32_t p : area) {
+        out.push_back(static_cast<std::uint8_t>(p >> 16));
+        out.push_back(static_cast<std::uint8_t>(p >> 8));
+        out.push_back(static_cast<std::uint8_t>(p));
+    }
+    return std::fwrite(out.data(), 1, out.size(), stdout) == out.size() ? 0 : 1;
+}
