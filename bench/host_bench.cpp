@@ -1,7 +1,8 @@
 // The host's work for each frame shown: the visible page as RGB for a capture
 // and as 32-bit pixels for the window, both after the test of whether it
 // changed (platform/render), and scaled to a 1280 x 960 window
-// (monitor/resample). Each against a memset of the picture it writes.
+// (monitor/resample); and the window's work for a picture in which only the
+// cube's part changed. Each against a memset of the picture it writes.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -44,10 +45,11 @@ void WindowPicture(benchmark::State& state) {
     Adapter a = pictureIn(static_cast<int>(state.range(0)));
     ScreenWatch watch;
     ArgbImage picture;
-    std::uint8_t* corner = pagePixels(a, a.visiblePage);
+    int colour = 0;
     const LoopClock clock;
     for (auto _ : state) {
-        *corner ^= 1;
+        colour ^= 1;
+        graphics::setPalette(a, 0, colour);  // every row shows otherwise
         if (watch.changed(a)) renderScreen(a, picture);
         benchmark::ClobberMemory();
     }
@@ -72,8 +74,38 @@ void ScaleToWindow(benchmark::State& state) {
     reportFloor(state, spent, memsetFloor(written * sizeof(std::uint32_t)));
 }
 
+// The window's work for one picture of the cube: a box of its size (a third
+// of the width, 3/8 of the height) drawn anew, its part found, converted and
+// scaled into a 1280 x 960 window; floor: a memset of the whole window's
+// pixels, which the floor program (vantimor-window-floor) writes a picture.
+void WindowPresent(benchmark::State& state) {
+    Adapter a = pictureIn(static_cast<int>(state.range(0)));
+    const int w = a.spec->width, h = a.spec->height;
+    ScreenWatch watch;
+    ArgbImage picture;
+    renderPart(a, watch.look(a), picture);
+    const SharpScale scale = sharpScale({picture.width, picture.height}, window);
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(window.width) * window.height);
+    Resampler resampler;
+    resampler.scale({picture.pixels.data(), picture.width, picture.height}, scale, {out.data(), window.width});
+    int colour = 1;
+    const LoopClock clock;
+    for (auto _ : state) {
+        colour = colour % a.spec->topColour + 1;
+        graphics::fillBox(a, w / 3, h / 4, 2 * w / 3 - 1, h / 4 + 3 * h / 8 - 1, colour);
+        const PictureArea part = watch.look(a);
+        renderPart(a, part, picture);
+        resampler.scaleArea({picture.pixels.data(), picture.width, picture.height}, scale, {out.data(), window.width},
+                            {{part.left, part.right}, {part.top, part.bottom}});
+        benchmark::ClobberMemory();
+    }
+    const double spent = clock.seconds();
+    reportFloor(state, spent, memsetFloor(out.size() * sizeof(std::uint32_t)));
+}
+
 }  // namespace
 
+BENCHMARK(WindowPresent)->Arg(12)->Arg(9)->Arg(7)->ArgName("mode");
 BENCHMARK(RenderRgb)->Arg(12)->Arg(9)->Arg(7)->ArgName("mode");
 BENCHMARK(WindowPicture)->Arg(12)->Arg(9)->Arg(7)->ArgName("mode");
 BENCHMARK(ScaleToWindow)->Arg(12)->Arg(9)->Arg(7)->ArgName("mode");

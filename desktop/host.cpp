@@ -23,23 +23,16 @@ namespace {
 
 constexpr int idleWaitMs = 250;     // the longest sleep on window events while waiting for a key
 constexpr int inputPollMs = 10;     // how often the window is looked at while standard input is read
-constexpr double finalSleep = 0.002;  // below this, sleep without looking at the window
+// SDL turns a signal (SIGTERM, SIGINT) into its quit event only when it looks
+// for events; one that comes between the waits wakes nothing, so it looks at
+// least this often.
+constexpr double longestUnlooked = 0.05;
 
 // Seconds of the host's steady clock.
 double steadyNow() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-// Sleeps to a moment of the steady clock: to the moment itself, so that a
-// signal or a late wake-up does not add to the wait.
-void sleepUntilMoment(double moment) {
-    timespec t{};
-    t.tv_sec = static_cast<time_t>(moment);
-    t.tv_nsec = static_cast<long>((moment - static_cast<double>(t.tv_sec)) * 1e9);
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
-    }
 }
 
 // Drivers whose windows nobody sees; they are used only when asked for by name.
@@ -98,7 +91,6 @@ void DesktopHost::awaitRetrace(EmulatedPc& pc) {
     showScreen(pc);
     const double period = 1.0 / pc.adapter().spec->refreshHz;
     sleepUntil(nextRetrace(schedule_, steadyNow(), period), pc);
-    handleEvents(nullptr, pc);  // even when the wait was already over
     if (stream_) stream_->typeReady(pc);
     log_.note("retrace");
     if (quit_) throw ProgramEnd{0};
@@ -126,37 +118,37 @@ void DesktopHost::writeError(std::string_view line) {
 
 void DesktopHost::showScreen(const EmulatedPc& pc) {
     const double start = log_.active() ? steadyNow() : 0;
-    if (!watch_.changed(pc.adapter())) return;
-    renderScreen(pc.adapter(), picture_);
-    window_.show(picture_);
+    const PictureArea changed = watch_.look(pc.adapter());
+    if (changed.empty()) return;
+    renderPart(pc.adapter(), changed, picture_);
+    window_.show(picture_, changed);
     pictures_.shown(pc.adapter());
     redrawDue_ = false;
     if (log_.active()) {
-        char took[32];
-        std::snprintf(took, sizeof took, "%.6f", steadyNow() - start);
-        log_.note("present", took);
+        char detail[64];
+        std::snprintf(detail, sizeof detail, "%.6f %d %d %d %d", steadyNow() - start, changed.top, changed.bottom,
+                      changed.left, changed.right);
+        log_.note("present", detail);
     }
 }
 
+// Awake to the window's events until the deadline, and looks for them once
+// even when the deadline has passed.
 void DesktopHost::sleepUntil(double deadline, EmulatedPc& pc) {
-    for (;;) {
-        const double left = deadline - steadyNow();
-        if (left < finalSleep) {
-            if (left > 0) sleepUntilMoment(deadline);
-            return;
-        }
-        // Whole milliseconds awake to the window's events, the rest asleep.
-        SDL_Event event;
-        const int ms = static_cast<int>(std::floor(left * 1000.0)) - 1;
-        if (SDL_WaitEventTimeout(&event, ms)) handleEvents(&event, pc);
+    double now = steadyNow();
+    do {
+        if (window_.awaitEvents(deadline - now) || steadyNow() - lookedAt_ > longestUnlooked)
+            handleEvents(nullptr, pc);
         if (quit_) throw ProgramEnd{0};
-    }
+        now = steadyNow();
+    } while (now < deadline);
 }
 
 void DesktopHost::handleEvents(const SDL_Event* first, EmulatedPc& pc) {
     if (first) handle(*first, pc);
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle(event, pc);
+    lookedAt_ = steadyNow();
     if (redrawDue_) {
         window_.redraw(picture_);
         redrawDue_ = false;

@@ -62,6 +62,7 @@ private:
     RetraceSchedule schedule_;
     bool quit_ = false;
     bool redrawDue_ = false;
+    double lookedAt_ = 0;  // when SDL last looked for events, on the steady clock
     // For the timing log only.
     bool keysWaiting_ = false;
     bool shownDue_ = false;

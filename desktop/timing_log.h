@@ -20,9 +20,10 @@ public:
     // Events: "path" (detail: how pictures reach the screen), "retrace" (a
     // wait for the retrace returns), "present" (a new picture reaches the
     // window; detail: the seconds its comparison, conversion and scaling
-    // took), "key" (a key from the window reaches the PC), "consumed" (the
-    // program took the waiting keys), "shown" (the first picture drawn after
-    // the program took them reaches the window).
+    // took, then the first and end row and the first and end column of the
+    // part of the picture that changed), "key" (a key from the window reaches
+    // the PC), "consumed" (the program took the waiting keys), "shown" (the
+    // first picture drawn after the program took them reaches the window).
     void note(const char* event, const char* detail = nullptr);
 
 private:

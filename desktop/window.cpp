@@ -6,6 +6,11 @@
 #include <X11/Xproto.h>
 #endif
 
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,7 +26,7 @@ namespace vantimor::desktop {
 class Presenter {
 public:
     virtual ~Presenter() = default;
-    virtual void show(const ArgbImage& picture) = 0;
+    virtual void show(const ArgbImage& picture, PictureArea changed) = 0;
     virtual void redraw(const ArgbImage& picture) = 0;
 };
 
@@ -34,49 +39,67 @@ ImageView viewOf(const ArgbImage& p) { return {p.pixels.data(), p.width, p.heigh
 
 bool empty(const ArgbImage& p) { return p.width <= 0 || p.height <= 0; }
 
+PictureArea allOf(const ArgbImage& p) { return {0, 0, p.width, p.height}; }
+
 // Scales into the window's own surface, which the X server is sent as is.
 class SurfacePresenter final : public Presenter {
 public:
     SurfacePresenter(SDL_Window* window, Scaling scaling) : window_(window), scaling_(scaling) {}
 
-    void show(const ArgbImage& picture) override { draw(picture); }
+    void show(const ArgbImage& picture, PictureArea changed) override { draw(picture, changed); }
     void redraw(const ArgbImage& picture) override {
-        surface_ = nullptr;  // the surface may have been replaced: draw it all
-        draw(picture);
+        drawn_ = nullptr;  // the surface may have been replaced: draw it all
+        draw(picture, allOf(picture));
     }
 
 private:
-    void draw(const ArgbImage& picture) {
+    // A new surface, size or scale (a resize, an expose, a new mode) draws
+    // everything, black around; else only the part of the window that the
+    // changed part reaches.
+    void draw(const ArgbImage& picture, PictureArea changed) {
+        const SDL_Surface* last = drawn_;
+        drawn_ = nullptr;  // until drawn: a picture not drawn makes the next one whole
         SDL_Surface* surface = SDL_GetWindowSurface(window_);
         if (!surface || empty(picture)) return;
         const bool direct = surface->format->BytesPerPixel == 4;
-        SDL_Surface* canvas = direct ? surface : shadowFor(surface);
+        bool newShadow = false;
+        SDL_Surface* canvas = direct ? surface : shadowFor(surface, newShadow);
         if (!canvas) return;
         const SharpScale scale = pictureScale(scaling_, {picture.width, picture.height}, {surface->w, surface->h});
-        const bool fresh = surface != surface_ || Size{surface->w, surface->h} != size_ ||
-                           !(scale == scale_);
+        const bool fresh = surface != last || Size{surface->w, surface->h} != size_ || !(scale == scale_) ||
+                           picture.width != pictureSize_.width || picture.height != pictureSize_.height ||
+                           newShadow;
+        if (fresh) changed = allOf(picture);
         if (SDL_MUSTLOCK(canvas)) SDL_LockSurface(canvas);
-        if (fresh || !direct) SDL_FillRect(canvas, nullptr, SDL_MapRGB(canvas->format, 0, 0, 0));
-        resampler_.scale(viewOf(picture), scale,
-                         {static_cast<std::uint32_t*>(canvas->pixels), canvas->pitch / 4});
+        if (fresh) SDL_FillRect(canvas, nullptr, SDL_MapRGB(canvas->format, 0, 0, 0));
+        const Area part = resampler_.scaleArea(viewOf(picture), scale,
+                                               {static_cast<std::uint32_t*>(canvas->pixels), canvas->pitch / 4},
+                                               {{changed.left, changed.right}, {changed.top, changed.bottom}});
         if (SDL_MUSTLOCK(canvas)) SDL_UnlockSurface(canvas);
-        if (!direct) SDL_BlitSurface(canvas, nullptr, surface, nullptr);
+        const SDL_Rect r{scale.target.x + part.columns.first, scale.target.y + part.rows.first,
+                         part.columns.end - part.columns.first, part.rows.end - part.rows.first};
+        if (!direct) {
+            SDL_Rect from = fresh ? SDL_Rect{0, 0, surface->w, surface->h} : r;
+            SDL_Rect to = from;
+            SDL_BlitSurface(canvas, &from, surface, &to);
+        }
         if (fresh) {
             SDL_UpdateWindowSurface(window_);
-        } else {
-            const SDL_Rect r{scale.target.x, scale.target.y, scale.target.width, scale.target.height};
+        } else if (!part.empty()) {
             SDL_UpdateWindowSurfaceRects(window_, &r, 1);
         }
-        surface_ = surface;
+        drawn_ = surface;
         size_ = {surface->w, surface->h};
         scale_ = scale;
+        pictureSize_ = {picture.width, picture.height};
     }
 
     // A 32-bit canvas for a window surface of another depth (rare).
-    SDL_Surface* shadowFor(const SDL_Surface* surface) {
+    SDL_Surface* shadowFor(const SDL_Surface* surface, bool& made) {
         if (!shadow_ || shadow_->w != surface->w || shadow_->h != surface->h) {
             shadow_.reset(SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32,
                                                          SDL_PIXELFORMAT_ARGB8888));
+            made = true;
         }
         return shadow_.get();
     }
@@ -87,9 +110,10 @@ private:
 
     SDL_Window* window_;
     Scaling scaling_;
-    const SDL_Surface* surface_ = nullptr;  // the surface drawn last, to know a new one
+    const SDL_Surface* drawn_ = nullptr;  // the surface drawn last, to know a new one
     Size size_;
     SharpScale scale_;
+    Size pictureSize_;
     Resampler resampler_;
     std::unique_ptr<SDL_Surface, FreeSurface> shadow_;
 };
@@ -110,8 +134,12 @@ public:
         SDL_DestroyRenderer(renderer_);
     }
 
-    void show(const ArgbImage& picture) override {
-        if (empty(picture) || !upload(picture)) return;
+    void show(const ArgbImage& picture, PictureArea changed) override {
+        if (empty(picture)) return;
+        if (!upload(picture, changed)) {
+            picture_.reset();  // the next picture goes up whole
+            return;
+        }
         expandedValid_ = false;
         draw(picture);
     }
@@ -120,21 +148,27 @@ public:
         // After a device reset the textures are gone: upload again.
         picture_.reset();
         expanded_.reset();
-        if (!upload(picture)) return;
+        if (!upload(picture, allOf(picture))) return;
         expandedValid_ = false;
         draw(picture);
     }
 
 private:
-    bool upload(const ArgbImage& picture) {
+    // Only the changed rows go to the texture, unless it is new.
+    bool upload(const ArgbImage& picture, PictureArea changed) {
         if (!picture_ || pictureSize_ != Size{picture.width, picture.height}) {
+            changed = allOf(picture);
             picture_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                              picture.width, picture.height));
             if (!picture_) return false;
             SDL_SetTextureScaleMode(picture_.get(), SDL_ScaleModeNearest);
             pictureSize_ = {picture.width, picture.height};
         }
-        return SDL_UpdateTexture(picture_.get(), nullptr, picture.pixels.data(), picture.width * 4) == 0;
+        const int top = std::max(changed.top, 0), bottom = std::min(changed.bottom, picture.height);
+        if (top >= bottom) return true;
+        const SDL_Rect rows{0, top, picture.width, bottom - top};  // whole rows: one run of memory
+        const std::uint32_t* first = picture.pixels.data() + static_cast<std::size_t>(top) * picture.width;
+        return SDL_UpdateTexture(picture_.get(), &rows, first, picture.width * 4) == 0;
     }
 
     void draw(const ArgbImage& picture) {
@@ -345,15 +379,46 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
 }
 
 Window::Window(SDL_Window* window, std::unique_ptr<Presenter> presenter, std::string path)
-    : window_(window), presenter_(std::move(presenter)), path_(std::move(path)) {}
+    : window_(window), presenter_(std::move(presenter)), path_(std::move(path)) {
+#ifdef VANTIMOR_HAVE_X11
+    xDisplay_ = x11Display(window);
+#endif
+}
 
 Window::~Window() {
     presenter_.reset();
     SDL_DestroyWindow(window_);
 }
 
-void Window::show(const ArgbImage& picture) { presenter_->show(picture); }
+void Window::show(const ArgbImage& picture) { presenter_->show(picture, allOf(picture)); }
+void Window::show(const ArgbImage& picture, PictureArea changed) { presenter_->show(picture, changed); }
 void Window::redraw(const ArgbImage& picture) { presenter_->redraw(picture); }
+
+bool Window::awaitEvents(double seconds) {
+    seconds = std::max(seconds, 0.0);
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return true;
+#ifdef VANTIMOR_HAVE_X11
+    if (xDisplay_) {
+        ::Display* display = static_cast<::Display*>(xDisplay_);
+        if (XEventsQueued(display, QueuedAlready) > 0) return true;  // read already, by a reply awaited
+        XFlush(display);
+        pollfd p{ConnectionNumber(display), POLLIN, 0};
+        timespec wait{};
+        wait.tv_sec = static_cast<time_t>(seconds);
+        wait.tv_nsec = static_cast<long>((seconds - static_cast<double>(wait.tv_sec)) * 1e9);
+        const int ready = ppoll(&p, 1, &wait, nullptr);
+        return ready != 0;  // an event, a signal (SIGTERM comes as SDL_QUIT) or an error: let SDL look
+    }
+#endif
+    // Elsewhere SDL's own wait, to the millisecond, and the rest asleep.
+    const int ms = static_cast<int>(std::floor(seconds * 1000.0)) - 1;
+    if (ms > 0) return SDL_WaitEventTimeout(nullptr, ms) == 1;
+    timespec rest{};
+    rest.tv_nsec = static_cast<long>(seconds * 1e9);
+    while (nanosleep(&rest, &rest) == -1 && errno == EINTR) {
+    }
+    return true;
+}
 
 void Window::toggleFullscreen() {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;

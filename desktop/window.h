@@ -32,10 +32,18 @@ public:
 
     // Shows a new picture.
     void show(const ArgbImage& picture);
+    // Shows a new picture that differs from the one shown before only in
+    // that part; only what it reaches in the window is scaled and sent.
+    void show(const ArgbImage& picture, PictureArea changed);
     // Shows the last picture again: the window was exposed, resized or its
     // renderer lost its textures.
     void redraw(const ArgbImage& picture);
     void toggleFullscreen();
+    // Waits up to `seconds` for the window's events, and returns whether
+    // there may be some to handle now (SDL_PollEvent). On X11 it sleeps on
+    // the X connection itself, to the nanosecond and without taking the
+    // events, so a retrace wait is one sleep.
+    bool awaitEvents(double seconds);
     // How pictures reach the screen: "surface (<why>)" or "renderer <name>".
     const std::string& path() const { return path_; }
     SDL_Window* sdlWindow() const { return window_; }
@@ -44,6 +52,7 @@ private:
     Window(SDL_Window* window, std::unique_ptr<Presenter> presenter, std::string path);
 
     SDL_Window* window_;
+    void* xDisplay_ = nullptr;  // the X connection, or null on another system
     std::unique_ptr<Presenter> presenter_;
     std::string path_;
 };

@@ -40,24 +40,43 @@ struct PixelTarget {
     std::ptrdiff_t pitch = 0;
 };
 
+// Rows or columns first to end, end left out.
+struct Span {
+    int first = 0, end = 0;
+    bool empty() const { return first >= end; }
+    friend bool operator==(const Span&, const Span&) = default;
+};
+
+struct Area {
+    Span columns, rows;
+    bool empty() const { return columns.empty() || rows.empty(); }
+};
+
 // Scales images of one size to one target rectangle; keeps its taps and the
 // horizontally scaled rows between pictures.
 class Resampler {
 public:
     // Writes the scaled image into the destination's rectangle scale.target.
     void scale(ImageView source, const SharpScale& scale, PixelTarget destination);
+    // Writes only the part of that rectangle that a part of the source
+    // reaches; returns that part, counted from the rectangle's top left.
+    Area scaleArea(ImageView source, const SharpScale& scale, PixelTarget destination, Area sourceArea);
     // Only the rows firstRow to firstRow + rowCount - 1 of scale.target.
     void scaleRows(ImageView source, const SharpScale& scale, PixelTarget destination, int firstRow, int rowCount);
 
 private:
     void prepare(ImageView source, const SharpScale& scale);
-    const std::uint32_t* scaledRow(ImageView source, int row, int slot);
+    // The rows and columns `out` of the prepared target.
+    void scaleOutput(ImageView source, PixelTarget destination, Area out);
+    const std::uint32_t* scaledRow(ImageView source, int row, int slot, Span columns);
+    void expandRow(ImageView source, int row, Span columns, std::uint32_t* line) const;
 
     Size source_;
     SharpScale scale_;
     std::vector<AxisTap> columns_, rows_;
     std::vector<std::uint32_t> rowCache_;  // two horizontally scaled rows
     int cachedRow_[2] = {-1, -1};
+    int repeat_ = 0;  // each source pixel repeated this many times, unblended; 0: not so
     bool prepared_ = false;
 };
 

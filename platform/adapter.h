@@ -2,7 +2,9 @@
 // it is shown. Plain data; graphics.h and text.h hold the operations on it.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -24,6 +26,36 @@ struct TextCursor {
 
 inline constexpr int maxPages = 2;
 
+// Which rows of each page were written, and when. Time is counted in epochs,
+// a new one at each of the program's waits (for the retrace, for a key), and
+// each page keeps the range of rows written in each of its last epochs, so
+// that any number of watchers can each find what changed since they last
+// looked without the adapter knowing of them, at the cost of a comparison
+// or two a write. Rows are pixel rows, or the text mode's rows of cells.
+inline constexpr int markedEpochs = 8;
+
+struct RowRange {
+    int top = 0, bottom = -1;  // both included; none when top > bottom
+    bool empty() const { return top > bottom; }
+    friend bool operator==(const RowRange&, const RowRange&) = default;
+};
+
+// No rows, and any row widens both ends: a mark is two comparisons.
+inline constexpr RowRange noRows{INT_MAX, INT_MIN};
+
+struct EpochRows {
+    std::uint64_t epoch = 0;
+    RowRange rows;
+};
+
+struct RowMarks {
+    int rows = textModeSpec.textRows;  // a page's rows, the text screen's until a mode is entered
+    std::uint64_t epoch = 1;
+    std::uint64_t wholeScreen = 1;  // the last epoch in which every row shown may have changed
+    std::array<RowRange, maxPages> now{noRows, noRows};          // each page's rows in this epoch
+    std::array<std::array<EpochRows, markedEpochs>, maxPages> past{};  // and in the epochs before
+};
+
 struct Adapter {
     const ModeSpec* spec = &textModeSpec;
 
@@ -43,6 +75,7 @@ struct Adapter {
     int textBackground = 0;
 
     FillWork fill;  // the fills' work space, taken once per mode entry
+    RowMarks marks;
 };
 
 inline std::uint8_t* pagePixels(Adapter& a, int page) {
@@ -50,6 +83,50 @@ inline std::uint8_t* pagePixels(Adapter& a, int page) {
 }
 inline const std::uint8_t* pagePixels(const Adapter& a, int page) {
     return a.pixels.data() + static_cast<std::size_t>(page) * a.spec->width * a.spec->height;
+}
+
+// Rows a page has for the marks: the text mode's are its rows of cells.
+inline int markedRows(const ModeSpec& spec) { return spec.graphics ? spec.height : spec.textRows; }
+inline int markedRows(const Adapter& a) { return a.marks.rows; }
+
+// Rows top to bottom (both included) of a page written now; rows off the
+// page are left out.
+inline void markRows(Adapter& a, int page, int top, int bottom) {
+    if (top < 0) top = 0;
+    if (bottom > a.marks.rows - 1) bottom = a.marks.rows - 1;
+    if (top > bottom || static_cast<unsigned>(page) >= static_cast<unsigned>(maxPages)) return;
+    RowRange& now = a.marks.now[static_cast<std::size_t>(page)];
+    now.top = std::min(now.top, top);
+    now.bottom = std::max(now.bottom, bottom);
+}
+
+inline void markPage(Adapter& a, int page) { markRows(a, page, 0, markedRows(a) - 1); }
+
+// The mode, the colours or the page shown changed: every row may show otherwise.
+inline void markWholeScreen(Adapter& a) { a.marks.wholeScreen = a.marks.epoch; }
+
+// The program waits: what it writes from now on is of a new epoch.
+inline void beginEpoch(Adapter& a) {
+    RowMarks& m = a.marks;
+    for (std::size_t page = 0; page < maxPages; ++page) {
+        m.past[page][m.epoch % markedEpochs] = {m.epoch, m.now[page]};
+        m.now[page] = noRows;
+    }
+    ++m.epoch;
+}
+
+// The rows of a page written in epoch `since` or later: every row when that
+// is further back than the marks reach.
+inline RowRange writtenRows(const Adapter& a, int page, std::uint64_t since) {
+    const RowRange all{0, markedRows(a) - 1};
+    if (page < 0 || page >= maxPages || since + markedEpochs < a.marks.epoch || since == 0) return all;
+    RowRange rows = a.marks.now[static_cast<std::size_t>(page)];
+    for (const EpochRows& e : a.marks.past[static_cast<std::size_t>(page)]) {
+        if (e.epoch < since || e.epoch >= a.marks.epoch) continue;
+        rows = {std::min(rows.top, e.rows.top), std::max(rows.bottom, e.rows.bottom)};
+    }
+    if (rows.empty()) return noRows;
+    return {std::max(rows.top, 0), std::min(rows.bottom, all.bottom)};
 }
 
 }  // namespace vantimor

@@ -111,6 +111,18 @@ TilePattern tilePattern(const ModeSpec& spec, const Text& tile) {
     return pattern;
 }
 
+// A line's pixels lie between its ends' rows; NaN ends draw nothing.
+void markLine(Adapter& a, PixelPoint from, PixelPoint to) {
+    if (std::isnan(from.y) || std::isnan(to.y)) return;
+    const double last = a.spec->height - 1;
+    const double top = from.y < to.y ? from.y : to.y, bottom = from.y < to.y ? to.y : from.y;
+    if (bottom < 0 || top > last) return;
+    markRows(a, a.activePage, top < 0 ? 0 : static_cast<int>(top), bottom > last ? static_cast<int>(last)
+                                                                                  : static_cast<int>(bottom));
+}
+
+void markPainted(Adapter& a, PaintedRows rows) { markRows(a, a.activePage, rows.top, rows.bottom); }
+
 }  // namespace
 
 void enterMode(Adapter& a, int mode) {
@@ -140,6 +152,9 @@ void enterMode(Adapter& a, int mode) {
     a.cursors.fill(TextCursor{});
     a.textForeground = spec->graphics ? spec->topColour : 7;
     a.textBackground = 0;
+    a.marks.rows = markedRows(*spec);
+    for (int page = 0; page < spec->pages; ++page) markPage(a, page);
+    markWholeScreen(a);
 }
 
 void selectPages(Adapter& a, int activePage, int visiblePage) {
@@ -147,6 +162,7 @@ void selectPages(Adapter& a, int activePage, int visiblePage) {
     if (activePage < 0 || activePage >= pages || visiblePage < 0 || visiblePage >= pages)
         raiseFault(illegalFunctionCall);
     a.activePage = activePage;
+    if (a.visiblePage != visiblePage) markWholeScreen(a);
     a.visiblePage = visiblePage;
 }
 
@@ -158,11 +174,13 @@ void clearActivePage(Adapter& a) {
         const auto attribute = static_cast<std::uint8_t>((a.textBackground & 7) << 4 | (a.textForeground & 15));
         for (TextCell& cell : a.cells) cell = TextCell{' ', attribute};
     }
+    markPage(a, a.spec->graphics ? a.activePage : 0);
     a.cursors[a.activePage] = TextCursor{};
 }
 
 void setPalette(Adapter& a, int attribute, std::int32_t colour) {
     a.palette[reduceColour(*a.spec, attribute)] = colour & paletteMask(a.spec->paletteKind);
+    markWholeScreen(a);
 }
 
 void setWindow(Adapter& a, Number x1, Number y1, Number x2, Number y2) {
@@ -187,8 +205,10 @@ void plotPixel(Adapter& a, Number x, Number y, int colour) {
     requireGraphics(a);
     const PixelPoint p = toPixel(a, x, y);
     a.lastPoint = p;
-    if (onPage(*a.spec, p))
+    if (onPage(*a.spec, p)) {
         pagePixels(a, a.activePage)[pixelIndex(*a.spec, p)] = static_cast<std::uint8_t>(reduceColour(*a.spec, colour));
+        markRows(a, a.activePage, static_cast<int>(p.y), static_cast<int>(p.y));
+    }
 }
 
 int pixelAt(Adapter& a, Number x, Number y) {
@@ -201,6 +221,7 @@ void drawLine(Adapter& a, Number x1, Number y1, Number x2, Number y2, int colour
     requireGraphics(a);
     const PixelPoint from = toPixel(a, x1, y1), to = toPixel(a, x2, y2);
     rasterLine(activePage(a), from, to, static_cast<std::uint8_t>(reduceColour(*a.spec, colour)));
+    markLine(a, from, to);
     a.lastPoint = to;
 }
 
@@ -208,6 +229,7 @@ void drawLineTo(Adapter& a, Number x, Number y, int colour) {
     requireGraphics(a);
     const PixelPoint to = toPixel(a, x, y);
     rasterLine(activePage(a), a.lastPoint, to, static_cast<std::uint8_t>(reduceColour(*a.spec, colour)));
+    markLine(a, a.lastPoint, to);
     a.lastPoint = to;
 }
 
@@ -225,6 +247,7 @@ void fillBox(Adapter& a, Number x1, Number y1, Number x2, Number y2, int colour)
     std::uint8_t* page = pagePixels(a, a.activePage);
     for (auto y = static_cast<std::size_t>(top); y <= static_cast<std::size_t>(bottom); ++y)
         std::memset(page + y * spec.width + static_cast<std::size_t>(left), value, width);
+    markRows(a, a.activePage, static_cast<int>(top), static_cast<int>(bottom));
 }
 
 void floodFill(Adapter& a, Number x, Number y, int colour, int border) {
@@ -235,7 +258,7 @@ void floodFill(Adapter& a, Number x, Number y, int colour, int border) {
     const PixelPoint seed = toPixel(a, x, y);
     a.lastPoint = seed;
     if (!onPage(spec, seed) || pagePixels(a, a.activePage)[pixelIndex(spec, seed)] == stop) return;
-    fillSolid(a.fill, activePage(a), static_cast<int>(seed.x), static_cast<int>(seed.y), stop, paint);
+    markPainted(a, fillSolid(a.fill, activePage(a), static_cast<int>(seed.x), static_cast<int>(seed.y), stop, paint));
 }
 
 void tileFill(Adapter& a, Number x, Number y, const Text& tile, int border) {
@@ -246,7 +269,7 @@ void tileFill(Adapter& a, Number x, Number y, const Text& tile, int border) {
     const PixelPoint seed = toPixel(a, x, y);
     a.lastPoint = seed;
     if (!onPage(spec, seed) || pagePixels(a, a.activePage)[pixelIndex(spec, seed)] == stop) return;
-    fillTiled(a.fill, activePage(a), static_cast<int>(seed.x), static_cast<int>(seed.y), stop, pattern);
+    markPainted(a, fillTiled(a.fill, activePage(a), static_cast<int>(seed.x), static_cast<int>(seed.y), stop, pattern));
 }
 
 std::uint32_t attributeRgb(const Adapter& a, int attribute) {

@@ -454,16 +454,27 @@ void layOutPattern(std::uint8_t* row, int width, std::uint64_t pattern) {
     for (; x < width; ++x) row[x] = static_cast<std::uint8_t>(pattern >> (8 * (x & 7)));
 }
 
-template <class Scan>
-void fillSolidWith(FillWork& work, PageView page, int seedX, int seedY, std::uint8_t border, std::uint8_t colour) {
-    AreaSearch<Scan>(work, page, border).fill(seedX, seedY, colour != border, [&](const FillSpan& s) {
-        std::memset(page.pixels + static_cast<std::size_t>(s.y) * page.width + s.xLeft, colour,
-                    static_cast<std::size_t>(s.xRight - s.xLeft + 1));
-    });
+// Rows starts as {the page's height, -1}: none, and any row widens both ends.
+void include(PaintedRows& rows, int y) {
+    rows.top = std::min(rows.top, y);
+    rows.bottom = std::max(rows.bottom, y);
 }
 
 template <class Scan>
-void fillTiledWith(FillWork& work, PageView page, int seedX, int seedY, std::uint8_t border, const TilePattern& tile) {
+PaintedRows fillSolidWith(FillWork& work, PageView page, int seedX, int seedY, std::uint8_t border,
+                          std::uint8_t colour) {
+    PaintedRows rows{page.height, -1};
+    AreaSearch<Scan>(work, page, border).fill(seedX, seedY, colour != border, [&](const FillSpan& s) {
+        include(rows, s.y);
+        std::memset(page.pixels + static_cast<std::size_t>(s.y) * page.width + s.xLeft, colour,
+                    static_cast<std::size_t>(s.xRight - s.xLeft + 1));
+    });
+    return rows;
+}
+
+template <class Scan>
+PaintedRows fillTiledWith(FillWork& work, PageView page, int seedX, int seedY, std::uint8_t border,
+                          const TilePattern& tile) {
     const std::size_t width = static_cast<std::size_t>(page.width);
     bool keepsBorder = true;
     for (int r = 0; r < tile.rows; ++r) {
@@ -471,11 +482,14 @@ void fillTiledWith(FillWork& work, PageView page, int seedX, int seedY, std::uin
         keepsBorder = keepsBorder && zeroBytes(tile.row[r] ^ border * ones) == 0;
     }
     const bool wholeRows = (tile.rows & (tile.rows - 1)) == 0;  // mostly 8 rows: no division
+    PaintedRows rows{page.height, -1};
     AreaSearch<Scan>(work, page, border).fill(seedX, seedY, keepsBorder, [&](const FillSpan& s) {
+        include(rows, s.y);
         const int tileRow = wholeRows ? s.y & (tile.rows - 1) : s.y % tile.rows;
         std::memcpy(page.pixels + s.y * width + s.xLeft, &work.patternRows[tileRow * width + s.xLeft],
                     static_cast<std::size_t>(s.xRight - s.xLeft + 1));
     });
+    return rows;
 }
 
 }  // namespace
@@ -493,21 +507,24 @@ FillWork fillWorkFor(int width, int height) {
     return work;
 }
 
-void fillSolid(FillWork& work, PageView page, int seedX, int seedY, std::uint8_t border, std::uint8_t colour) {
-    fillSolidWith<NativeScan>(work, page, seedX, seedY, border, colour);
+PaintedRows fillSolid(FillWork& work, PageView page, int seedX, int seedY, std::uint8_t border,
+                      std::uint8_t colour) {
+    return fillSolidWith<NativeScan>(work, page, seedX, seedY, border, colour);
 }
 
-void fillTiled(FillWork& work, PageView page, int seedX, int seedY, std::uint8_t border, const TilePattern& tile) {
-    fillTiledWith<NativeScan>(work, page, seedX, seedY, border, tile);
-}
-
-void fillSolidInWords(FillWork& work, PageView page, int seedX, int seedY, std::uint8_t border, std::uint8_t colour) {
-    fillSolidWith<WordScan>(work, page, seedX, seedY, border, colour);
-}
-
-void fillTiledInWords(FillWork& work, PageView page, int seedX, int seedY, std::uint8_t border,
+PaintedRows fillTiled(FillWork& work, PageView page, int seedX, int seedY, std::uint8_t border,
                       const TilePattern& tile) {
-    fillTiledWith<WordScan>(work, page, seedX, seedY, border, tile);
+    return fillTiledWith<NativeScan>(work, page, seedX, seedY, border, tile);
+}
+
+PaintedRows fillSolidInWords(FillWork& work, PageView page, int seedX, int seedY, std::uint8_t border,
+                             std::uint8_t colour) {
+    return fillSolidWith<WordScan>(work, page, seedX, seedY, border, colour);
+}
+
+PaintedRows fillTiledInWords(FillWork& work, PageView page, int seedX, int seedY, std::uint8_t border,
+                             const TilePattern& tile) {
+    return fillTiledWith<WordScan>(work, page, seedX, seedY, border, tile);
 }
 
 }  // namespace vantimor::graphics

@@ -44,7 +44,10 @@ void EmulatedPc::floodFill(Number x, Number y, int colour, int border) {
 void EmulatedPc::tileFill(Number x, Number y, const Text& tile, int border) {
     graphics::tileFill(adapter_, x, y, tile, border);
 }
-void EmulatedPc::waitVerticalRetrace() { host_.awaitRetrace(*this); }
+void EmulatedPc::waitVerticalRetrace() {
+    beginEpoch(adapter_);
+    host_.awaitRetrace(*this);
+}
 
 void EmulatedPc::setTextSize(int columns, int rows) { text::setTextSize(adapter_, columns, rows); }
 void EmulatedPc::setTextColor(int foreground, int background) {
@@ -67,8 +70,10 @@ void EmulatedPc::printNumberLine(Number value) {
 }
 
 Text EmulatedPc::readKeyWait() {
-    while (!hasKey())
+    while (!hasKey()) {
+        beginEpoch(adapter_);
         if (!host_.awaitKey(*this)) endProgram();  // the input has ended
+    }
     return Text(1, static_cast<char>(popKey(keys_)->code));
 }
 

@@ -30,24 +30,42 @@ struct RgbaImage {
     std::vector<std::uint32_t> pixels;
 };
 
+// A rectangle of a picture: columns left to right, rows top to bottom, the
+// right and bottom ends left out.
+struct PictureArea {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool empty() const { return left >= right || top >= bottom; }
+    friend bool operator==(const PictureArea&, const PictureArea&) = default;
+};
+
 // At the mode's own resolution; the text screen at its cells' size (720 x 400).
 void renderScreen(const Adapter& a, RgbImage& out);
 void renderScreen(const Adapter& a, ArgbImage& out);
 void renderScreen(const Adapter& a, RgbaImage& out);
+// Only that part (the text screen: its rows of cells), into a picture of the
+// screen made before; a picture of another size is made whole.
+void renderPart(const Adapter& a, PictureArea area, RgbImage& out);
+void renderPart(const Adapter& a, PictureArea area, ArgbImage& out);
 
-// Whether the screen differs from the one last looked at. It compares the
+// What changed on the screen since it was last looked at. It compares the
 // video memory that the monitor shows (the visible page's bytes, or the text
-// cells) and the colours it is shown in, so a picture that was erased and
-// drawn again the same costs no conversion.
+// cells) and the colours it is shown in, but only the rows that the adapter
+// wrote since then, so a retrace without drawing costs almost nothing and a
+// picture that was erased and drawn again the same costs no conversion.
 class ScreenWatch {
 public:
-    // True when the screen differs from the one seen at the last call (or
-    // nothing was seen yet); it is then the one seen.
-    bool changed(const Adapter& a);
+    // The part of the picture that differs from the screen seen at the last
+    // call (all of it the first time, or after a new mode or new colours):
+    // from the first row and column that differ to the last. The screen is
+    // then the one seen.
+    PictureArea look(const Adapter& a);
+    bool changed(const Adapter& a) { return !look(a).empty(); }
 
 private:
+    const Adapter* adapter_ = nullptr;
     const ModeSpec* spec_ = nullptr;
     std::array<std::uint32_t, 16> colours_{};
+    std::uint64_t seen_ = 0;  // the adapter's epoch at the last look
     std::vector<std::uint8_t> memory_;
 };
 

@@ -45,6 +45,7 @@ void scrollUp(Adapter& a) {
         std::uint8_t* page = pagePixels(a, a.activePage);
         std::memmove(page, page + rowBytes, pageBytes - rowBytes);
         std::memset(page + pageBytes - rowBytes, 0, rowBytes);
+        markPage(a, a.activePage);
         return;
     }
     const std::size_t columns = columnsOf(a);
@@ -52,6 +53,7 @@ void scrollUp(Adapter& a) {
     const TextCell blank{' ', textAttribute(a)};
     for (std::size_t i = 0; i + columns < total; ++i) a.cells[i] = a.cells[i + columns];
     for (std::size_t i = total - columns; i < total; ++i) a.cells[i] = blank;
+    markPage(a, 0);
 }
 
 // A glyph row's eight bits as eight bytes of 0 or 1, bit 7 first in memory.
@@ -74,6 +76,7 @@ void drawGlyph(Adapter& a, const TextCursor& at, std::uint8_t character) {
         const std::uint64_t pixels = glyphRowBytes[rows[r]] * colour;  // bytes of 0 or 1: no carries
         std::memcpy(page + (y0 + r) * spec.width + x0, &pixels, sizeof pixels);
     }
+    markRows(a, a.activePage, static_cast<int>(y0), static_cast<int>(y0) + spec.cellHeight - 1);
 }
 
 void putCharacter(Adapter& a, const TextCursor& at, std::uint8_t character) {
@@ -84,6 +87,7 @@ void putCharacter(Adapter& a, const TextCursor& at, std::uint8_t character) {
     }
     const std::size_t index = static_cast<std::size_t>(at.row - 1) * columnsOf(a) + (at.column - 1);
     a.cells[index] = TextCell{character, textAttribute(a)};
+    markRows(a, 0, at.row - 1, at.row - 1);
 }
 
 }  // namespace

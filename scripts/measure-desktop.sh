@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Measures the desktop window under a virtual X server (Xvfb): the CPU it
-# takes while the cube turns in mode 12 in a 1280 x 960 window, the time from
-# the start to the first picture of the menu, the peak memory, the mean
-# interval of the emulated retraces against the mode's period, and the time
-# from a key to the first picture that shows its effect.
-#   scripts/measure-desktop.sh [--build DIR] [--seconds N] [--keys N] [--trace] [--record]
+# takes while the cube turns in mode 12 in a 1280 x 960 window, beside the
+# floor (vantimor-window-floor, which shows a whole new 1280 x 960 picture as
+# often as the cube's picture changes, and nothing else) measured over the same
+# seconds, the time from the start to the first picture of the menu, the peak
+# memory, the mean interval of the emulated retraces against the mode's
+# period, and the time from a key to the first picture that shows its effect.
+#   scripts/measure-desktop.sh [--build DIR] [--floor DIR] [--seconds N] [--rounds N] [--keys N] [--trace] [--record]
 #     --build DIR   where vantimor was built (default: build)
-#     --seconds N   how long the CPU and the retraces are measured (default 10)
+#     --floor DIR   where vantimor-window-floor was built (default: the --build DIR)
+#     --seconds N   how long each round of CPU and the retraces is measured (default 10)
+#     --rounds N    rounds of the CPU of both side by side (default 3)
 #     --keys N      how many keys are timed (default 20)
 #     --trace       the window records its session (vantimor --trace), to measure that
 #     --record      record the window (F10) while the CPU is measured
@@ -17,27 +21,33 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build"
+floor_build=""
 seconds=10
+rounds=3
 keys=20
 trace=0
-
 record=""
-usage() { sed -n '7,12p' "$0" | sed 's/^# \{0,1\}//'; }
+
+usage() { sed -n '9,16p' "$0" | sed 's/^# \{0,1\}//'; }
 while (($#)); do
   case $1 in
     --build) build=${2:?--build needs a directory}; shift 2 ;;
+    --floor) floor_build=${2:?--floor needs a directory}; shift 2 ;;
     --seconds) seconds=${2:?--seconds needs a number}; shift 2 ;;
+    --rounds) rounds=${2:?--rounds needs a number}; shift 2 ;;
     --keys) keys=${2:?--keys needs a number}; shift 2 ;;
     --trace) trace=1; shift ;;
     --record) record=1; shift ;;
-    -h|--help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "measure-desktop.sh: unknown argument '$1'" >&2; usage >&2; exit 2 ;;
   esac
 done
-[[ $seconds =~ ^[1-9][0-9]*$ && $keys =~ ^[1-9][0-9]*$ ]] || {
-  echo "measure-desktop.sh: --seconds and --keys take whole numbers from 1" >&2; exit 2; }
+[[ $seconds =~ ^[1-9][0-9]*$ && $rounds =~ ^[1-9][0-9]*$ && $keys =~ ^[1-9][0-9]*$ ]] || {
+  echo "measure-desktop.sh: --seconds, --rounds and --keys take whole numbers from 1" >&2; exit 2; }
 vantimor="$build/vantimor"
+floor="${floor_build:-$build}/vantimor-window-floor"
 [[ -x $vantimor ]] || { echo "measure-desktop.sh: no $vantimor (build it, or give --build)" >&2; exit 1; }
+[[ -x $floor ]] || { echo "measure-desktop.sh: no $floor (build it, or give --floor)" >&2; exit 1; }
 for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "measure-desktop.sh: $tool is missing (scripts/setup.sh --test)" >&2; exit 1; }
 done
@@ -45,14 +55,17 @@ done
 work=$(mktemp -d)
 xvfb_pid=""
 pid=""
+floor_pid=""
 cleanup() {
   [[ -n $pid ]] && kill -KILL "$pid" 2>/dev/null
+  [[ -n $floor_pid ]] && kill -KILL "$floor_pid" 2>/dev/null
   [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+# Wide enough for the floor's window at the left beside vantimor's in the middle.
+Xvfb -displayfd 3 -screen 0 3900x1200x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 deadline=$((SECONDS + 60))
 until [[ -s $work/display ]]; do
@@ -69,7 +82,7 @@ trace_options=()
 ((trace == 0)) || trace_options=(--trace "$work/session.jsonl")
 # Recordings go to a picture folder of the measurement's own.
 mkdir -p "$work/home"
-HOME=$work/home XDG_CONFIG_HOME=$work/home/.config VANTIMOR_TIMING_LOG=$log "$vantimor" "${trace_options[@]}" \
+HOME=$work/home XDG_CONFIG_HOME=$work/home/.config VANTIMOR_TIMING_LOG=$log "$vantimor" --window 1280x960 "${trace_options[@]}" \
   </dev/null >/dev/null 2>"$work/stderr" &
 pid=$!
 wid=$(timeout 60 xdotool search --sync --all --pid "$pid" --name '^vantimor$' | head -n 1) ||
@@ -91,8 +104,18 @@ await_shown() {
   done
 }
 
-# The CPU of one core while the cube turns, from the process's user and system ticks.
-ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+# A process's CPU time in nanoseconds, all its threads: the scheduler's own
+# count of each (the user and system ticks of /proc/PID/stat come in steps of
+# 10 ms), but while vantimor records, whose encoders are threads that end, the
+# process's ticks, which keep what ended threads took.
+ticks() {
+  if [[ -n $record && $1 == "$pid" ]]; then
+    awk -v hz="$(getconf CLK_TCK)" '{sub(/^.*\) /, ""); printf "%.0f\n", ($12 + $13) * 1e9 / hz}' "/proc/$1/stat"
+  else
+    cat /proc/"$1"/task/*/schedstat | awk '{n += $1} END {printf "%.0f\n", n}'
+  fi
+}
+
 # await_stderr TEXT: waits until vantimor has said TEXT on standard error.
 await_stderr() {
   local deadline=$((SECONDS + 120))
@@ -104,19 +127,35 @@ await_stderr() {
 
 xdotool type 7
 await_shown 1
+
+# The floor beside it, in the same X server, over the same seconds.
+"$floor" </dev/null >/dev/null 2>"$work/floor.stderr" &
+floor_pid=$!
+timeout 60 xdotool search --sync --all --pid "$floor_pid" --name '^vantimor-window-floor$' >/dev/null ||
+  { echo "measure-desktop.sh: no floor window within 60 s: $(cat "$work/floor.stderr")" >&2; exit 1; }
+timeout 60 xdotool windowfocus --sync "$wid"
 sleep 1
 if [[ -n $record ]]; then
   xdotool key F10
   await_stderr "recording "
 fi
-cpu_from=$(ticks) wall_from=$EPOCHREALTIME
-sleep "$seconds"
-cpu_to=$(ticks) wall_to=$EPOCHREALTIME
+rounds_file="$work/rounds"
+wall_from=$EPOCHREALTIME
+for ((r = 0; r < rounds; r++)); do
+  cpu_from=$(ticks "$pid") floor_from=$(ticks "$floor_pid") round_from=$EPOCHREALTIME
+  sleep "$seconds"
+  cpu_to=$(ticks "$pid") floor_to=$(ticks "$floor_pid")
+  echo "$((cpu_to - cpu_from)) $((floor_to - floor_from)) $round_from $EPOCHREALTIME" >>"$rounds_file"
+done
+wall_to=$EPOCHREALTIME
 if [[ -n $record ]]; then
   xdotool key F10
   await_stderr "saved the recording"
   recording=$(grep -o 'saved the recording .*' "$work/stderr")
 fi
+kill "$floor_pid"
+wait "$floor_pid" || { echo "measure-desktop.sh: the floor program failed: $(cat "$work/floor.stderr")" >&2; exit 1; }
+floor_pid=""
 
 # Keys: "f" cycles the fill style, so every key changes the picture. Each
 # waits for the one before to be shown; the gaps vary so that the keys fall at
@@ -136,13 +175,25 @@ if ((trace == 1)); then
   printf 'trace                %d lines, %d bytes\n' "$(wc -l <"$work/session.jsonl")" "$(wc -c <"$work/session.jsonl")"
 fi
 
-hz=$(getconf CLK_TCK)
-awk -v started="$started" -v from="$wall_from" -v to="$wall_to" -v cpu="$((cpu_to - cpu_from))" \
-    -v hz="$hz" -v peak="$peak_kb" -v geometry="$geometry" '
+awk -v started="$started" -v from="$wall_from" -v to="$wall_to" \
+    -v peak="$peak_kb" -v geometry="$geometry" '
+  # Medians of n values in v[1..n].
+  function median(v, n,    i, j, t) {
+    for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j - 1] > v[j]; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
+    return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+  }
+  FNR == NR {  # the rounds: vantimor CPU ns, floor CPU ns, from, to
+    r++; own[r] = 100 * $1 / 1e9 / ($4 - $3); base[r] = 100 * $2 / 1e9 / ($4 - $3); ratio[r] = $2 ? $1 / $2 : 0
+    line[r] = sprintf("round %d              vantimor %.2f %%, floor %.2f %%, ratio %.2f", r, own[r], base[r], ratio[r])
+    next
+  }
   $1 == "path" { path = $0; sub(/^path [^ ]* /, "", path) }
   $1 == "present" {
     if (!first) first = $2
-    if ($2 >= from && $2 <= to) { shows++; took += $3; if ($3 > worst) worst = $3 }
+    if ($2 >= from && $2 <= to) {
+      shows++; took += $3; if ($3 > worst) worst = $3
+      if (NF >= 5) { rowsKnown = 1; rows += $5 - $4 }
+    }
   }
   $1 == "retrace" && $2 >= from && $2 <= to {
     if (last) { gap = $2 - last; sum += gap; n++; if (gap > longest) longest = gap }
@@ -157,16 +208,20 @@ awk -v started="$started" -v from="$wall_from" -v to="$wall_to" -v cpu="$((cpu_t
     period = 1 / 59.94
     mean = sum / n
     printf "render path          %s, window %s\n", path, geometry
-    printf "CPU, mode 12         %.1f %% of one core over %.1f s\n", 100 * cpu / hz / (to - from), to - from
-    printf "pictures shown       %d (%.1f a second), %.2f ms each on average, %.2f ms at most\n",
+    for (i = 1; i <= r; i++) print line[i]
+    printf "CPU, mode 12         vantimor %.2f %% of one core, the floor %.2f %%, ratio %.2f (medians of %d rounds over %.1f s)\n",
+      median(own, r), median(base, r), median(ratio, r), r, to - from
+    printf "pictures shown       %d (%.1f a second), %.2f ms each on average, %.2f ms at most",
       shows, shows / (to - from), 1000 * took / shows, 1000 * worst
+    if (rowsKnown) printf ", %.0f rows of the picture each on average", rows / shows
+    printf "\n"
     printf "start to first menu  %.1f ms\n", 1000 * (first - started)
     printf "peak memory (VmHWM)  %.1f MB\n", peak / 1024
     printf "retrace interval     mean %.4f ms over %d, period %.4f ms (%+.3f %%), longest %.2f ms\n",
       1000 * mean, n, 1000 * period, 100 * (mean - period) / period, 1000 * longest
-    printf "key to its picture   mean %.1f ms, at most %.1f ms over %d keys (two periods: %.1f ms)\n",
-      1000 * lat / m, 1000 * latmax, m, 2000 * period
-  }' "$log"
+    printf "key to its picture   mean %.1f ms (%.2f periods), at most %.1f ms (%.2f) over %d keys\n",
+      1000 * lat / m, lat / m / period, 1000 * latmax, latmax / period, m
+  }' "$rounds_file" "$log"
 if [[ -n $record ]]; then
   file=$(find "$work/home" -name '*.webp' | head -n 1)
   printf 'recording            %s, %s bytes\n' "${recording#saved the recording $work/home/}" "$(stat -c %s "$file")"

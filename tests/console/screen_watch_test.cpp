@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <string>
+
 #include "platform/graphics.h"
 #include "platform/render.h"
 #include "platform/text.h"
@@ -62,6 +66,39 @@ TEST(RenderScreen, ArgbAndRgbaAsRgb) {
     }
 }
 
+// A part of the screen, in both kinds of picture, writes that part exactly
+// and nothing around it, whatever its odd edges.
+TEST(RenderPart, ThePartAndNothingElse) {
+    Adapter a;
+    graphics::enterMode(a, 12);
+    drawSomething(a);
+    graphics::drawLine(a, 0, 479, 639, 0, 5);
+    RgbImage rgbWhole;
+    ArgbImage argbWhole;
+    renderScreen(a, rgbWhole);
+    renderScreen(a, argbWhole);
+    const PictureArea areas[] = {{0, 0, 640, 480}, {1, 3, 2, 4}, {3, 10, 6, 11}, {637, 0, 640, 480},
+                                 {0, 479, 640, 480}, {5, 7, 300, 200}, {-5, -5, 3, 3}, {600, 470, 700, 500}};
+    for (const PictureArea& area : areas) {
+        SCOPED_TRACE(testing::Message() << area.left << "," << area.top << " to " << area.right << "," << area.bottom);
+        RgbImage rgb = rgbWhole;
+        ArgbImage argb = argbWhole;
+        std::fill(rgb.rgb.begin(), rgb.rgb.end(), std::uint8_t{0x5A});
+        std::fill(argb.pixels.begin(), argb.pixels.end(), 0x5A5A5A5Au);
+        renderPart(a, area, rgb);
+        renderPart(a, area, argb);
+        for (int y = 0; y < 480; ++y) {
+            for (int x = 0; x < 640; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y) * 640 + x;
+                const bool inside = x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+                ASSERT_EQ(argb.pixels[i], inside ? argbWhole.pixels[i] : 0x5A5A5A5Au) << x << "," << y;
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_EQ(rgb.rgb[3 * i + c], inside ? rgbWhole.rgb[3 * i + c] : 0x5A) << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(ScreenWatch, Changes) {
     Adapter a;
     graphics::enterMode(a, 12);
@@ -92,6 +129,98 @@ TEST(ScreenWatch, VisiblePage) {
     EXPECT_TRUE(watch.changed(a)) << "a new mode is a new picture even when blank";
     text::print(a, "x", false);
     EXPECT_TRUE(watch.changed(a)) << "text";
+}
+
+TEST(ScreenWatch, TheRowsThatDiffer) {
+    Adapter a;
+    graphics::enterMode(a, 12);
+    ScreenWatch watch;
+    EXPECT_EQ(watch.look(a), (PictureArea{0, 0, 640, 480})) << "the first picture";
+    EXPECT_EQ(watch.look(a), PictureArea{});
+    graphics::fillBox(a, 10, 40, 100, 60, 3);
+    graphics::plotPixel(a, 0, 200, 5);
+    EXPECT_EQ(watch.look(a), (PictureArea{0, 40, 101, 201})) << "from the first to the last";
+    graphics::fillBox(a, 10, 40, 100, 60, 0);
+    graphics::fillBox(a, 10, 40, 100, 60, 3);
+    graphics::fillBox(a, 10, 59, 100, 70, 3);
+    graphics::plotPixel(a, 300, 65, 3);
+    EXPECT_EQ(watch.look(a), (PictureArea{10, 61, 301, 71})) << "rows written again the same are no change";
+    graphics::setPalette(a, 3, a.palette[3]);
+    EXPECT_EQ(watch.look(a), PictureArea{}) << "the palette set to what it was";
+    graphics::setPalette(a, 5, 0x3F0000);
+    EXPECT_EQ(watch.look(a), (PictureArea{0, 0, 640, 480})) << "new colours";
+}
+
+TEST(ScreenWatch, TextRowsAreCellRows) {
+    Adapter a;
+    graphics::enterMode(a, 0);
+    ScreenWatch watch;
+    watch.look(a);
+    text::moveCursor(a, 3, 5);
+    text::print(a, "xy", false);
+    EXPECT_EQ(watch.look(a), (PictureArea{36, 32, 54, 48})) << "cells 5 and 6 of row 3";
+}
+
+TEST(ScreenWatch, PagesFlipped) {
+    Adapter a;
+    graphics::enterMode(a, 7);
+    graphics::selectPages(a, 1, 0);
+    graphics::fillBox(a, 0, 0, 319, 199, 2);
+    graphics::fillBox(a, 0, 50, 319, 60, 0);
+    ScreenWatch watch;
+    watch.look(a);
+    graphics::selectPages(a, 0, 1);
+    EXPECT_EQ(watch.look(a), (PictureArea{0, 0, 320, 200})) << "every row differs from the blank page";
+    graphics::fillBox(a, 0, 0, 319, 199, 2);
+    EXPECT_EQ(watch.look(a), PictureArea{}) << "drawn on the hidden page";
+    graphics::selectPages(a, 1, 0);
+    EXPECT_EQ(watch.look(a), (PictureArea{0, 50, 320, 61})) << "two pages alike but for those rows";
+}
+
+// A picture kept up to date from the part the watch names is the screen, and
+// every pixel that changed lies in the part it names, after every kind of
+// drawing, in every mode.
+TEST(ScreenWatch, APictureKeptByItsRowsIsTheScreen) {
+    std::mt19937 random(19);
+    const auto number = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    for (const ModeSpec& spec : modeSpecs) {
+        SCOPED_TRACE(testing::Message() << "mode " << spec.mode);
+        Adapter a;
+        graphics::enterMode(a, spec.mode);
+        ScreenWatch watch;
+        ArgbImage kept, whole;
+        for (int step = 0; step < 400; ++step) {
+            SCOPED_TRACE(step);
+            const int w = spec.width, h = spec.height, c = number(0, 15);
+            const int x = number(-20, w + 20), y = number(-20, h + 20);
+            const int x2 = number(-20, w + 20), y2 = number(-20, h + 20);
+            switch (spec.graphics ? number(0, 9) : number(0, 3) + 6) {
+                case 0: graphics::plotPixel(a, x, y, c); break;
+                case 1: graphics::drawLine(a, x, y, x2, y2, c); break;
+                case 2: graphics::fillBox(a, x, y, x / 2 + x2 / 4, y / 2 + y2 / 4, c); break;
+                case 3: graphics::floodFill(a, x, y, c, number(0, 15)); break;
+                case 4: graphics::tileFill(a, x, y, std::string("\x81\x42\x24\x18"), number(0, 15)); break;
+                case 5: graphics::selectPages(a, number(0, spec.pages - 1), number(0, spec.pages - 1)); break;
+                case 6: text::moveCursor(a, number(1, spec.textRows), number(1, spec.textColumns)); break;
+                case 7: text::print(a, std::string(static_cast<std::size_t>(number(0, 90)), 'A' + step % 26), step % 2); break;
+                case 8: graphics::setPalette(a, number(0, 15), number(0, 63)); break;
+                default: if (number(0, 9) == 0) graphics::clearActivePage(a); break;
+            }
+            if (step % 3 == 0) beginEpoch(a);  // looks in one epoch and across them
+            const ArgbImage before = kept;
+            const PictureArea area = watch.look(a);
+            renderPart(a, area, kept);
+            renderScreen(a, whole);
+            ASSERT_TRUE(kept.pixels == whole.pixels);
+            if (before.width != whole.width || before.height != whole.height) continue;
+            for (int y = 0; y < whole.height; ++y)
+                for (int x = 0; x < whole.width; ++x)
+                    ASSERT_TRUE((x >= area.left && x < area.right && y >= area.top && y < area.bottom) ||
+                                before.pixels[static_cast<std::size_t>(y) * whole.width + x] ==
+                                    whole.pixels[static_cast<std::size_t>(y) * whole.width + x])
+                        << "changed at " << x << "," << y << ", outside the area";
+        }
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -118,6 +119,55 @@ TEST(Resampler, RepeatThenBilinear) {
     }
 }
 
+// Scaling only the part that changed leaves the same pixels as scaling the
+// whole new picture, and names every pixel that changed in the output.
+TEST(Resampler, ChangedPartOnly) {
+    const int w = 40, h = 30;
+    unsigned noise = 11;
+    const auto next = [&] {
+        noise = noise * 1664525u + 1013904223u;
+        return noise;
+    };
+    std::vector<std::uint32_t> before(w * h);
+    for (std::uint32_t& p : before) p = next();
+    const Size windows[] = {{80, 60}, {97, 71}, {160, 120}, {53, 37}, {37, 24}, {1280, 960}, {120, 90}};
+    const Area changes[] = {{{0, 40}, {0, 1}},   {{0, 40}, {29, 30}}, {{3, 17}, {10, 13}}, {{0, 40}, {0, 30}},
+                            {{39, 40}, {7, 8}},  {{0, 1}, {0, 30}},   {{5, 6}, {15, 16}},  {{20, 20}, {3, 9}},
+                            {{11, 30}, {15, 15}}};
+    for (const Size window : windows) {
+        for (const Scaling scaling : {Scaling::sharp, Scaling::pixel}) {
+            for (const Area change : changes) {
+                SCOPED_TRACE(::testing::Message() << window.width << "x" << window.height << " columns "
+                                                  << change.columns.first << " to " << change.columns.end << ", rows "
+                                                  << change.rows.first << " to " << change.rows.end);
+                const SharpScale s = pictureScale(scaling, {w, h}, window);
+                std::vector<std::uint32_t> after = before;
+                for (int y = change.rows.first; y < change.rows.end; ++y)
+                    for (int x = change.columns.first; x < change.columns.end; ++x) after[y * w + x] = next();
+                const std::size_t pixels = static_cast<std::size_t>(window.width) * window.height;
+                std::vector<std::uint32_t> partial(pixels, 0x11111111u), whole(pixels, 0x11111111u);
+                Resampler resampler;
+                resampler.scale({before.data(), w, h}, s, {partial.data(), window.width});
+                const Area part = resampler.scaleArea({after.data(), w, h}, s, {partial.data(), window.width}, change);
+                Resampler fresh;
+                fresh.scale({after.data(), w, h}, s, {whole.data(), window.width});
+                ASSERT_TRUE(partial == whole);
+                std::vector<std::uint32_t> old(pixels, 0x11111111u);
+                fresh.scale({before.data(), w, h}, s, {old.data(), window.width});
+                for (int y = 0; y < window.height; ++y) {
+                    for (int x = 0; x < window.width; ++x) {
+                        const std::size_t i = static_cast<std::size_t>(y) * window.width + x;
+                        const bool named = x >= s.target.x + part.columns.first && x < s.target.x + part.columns.end &&
+                                           y >= s.target.y + part.rows.first && y < s.target.y + part.rows.end;
+                        ASSERT_TRUE(named || old[i] == whole[i]) << "pixel " << x << "," << y;
+                    }
+                }
+                EXPECT_TRUE(!change.empty() || part.empty());
+            }
+        }
+    }
+}
+
 TEST(Resampler, WholeMultiple) {
     const std::vector<std::uint32_t> src = {0xFF0000AAu, 0xFFFFFFFFu, 0xFF00AA00u, 0xFF000000u};
     std::vector<std::uint32_t> out(4 * 2 * 3);
@@ -126,6 +176,73 @@ TEST(Resampler, WholeMultiple) {
     resampler.scale({src.data(), 2, 1}, s, {out.data(), 8});
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 8; ++x) EXPECT_EQ(out[y * 8 + x], src[x / 4]) << x << "," << y;
+}
+
+// Rows are blended several pixels a step: each output pixel is still exactly
+// blendPixels of the taps, across then down, for any part of the columns.
+TEST(Resampler, BlendsExactlyAsBlendPixels) {
+    const int w = 16, h = 10;
+    std::vector<std::uint32_t> src(w * h);
+    unsigned noise = 5;
+    for (std::uint32_t& p : src) p = noise = noise * 1664525u + 1013904223u;
+    const Size windows[] = {{64, 48}, {50, 37}, {37, 24}, {130, 97}};
+    const Span parts[] = {{0, w}, {1, 14}, {3, 4}, {5, 12}};
+    for (const Size window : windows) {
+        const SharpScale s = sharpScale({w, h}, window);
+        const std::vector<AxisTap> across = axisTaps(w, s.factorX, s.target.width);
+        const std::vector<AxisTap> down = axisTaps(h, s.factorY, s.target.height);
+        const auto tapped = [](const AxisTap& t, std::uint32_t near, std::uint32_t far) {
+            return t.weight == 0 ? near : blendPixels(near, far, t.weight);
+        };
+        for (const Span part : parts) {
+            std::vector<std::uint32_t> out(static_cast<std::size_t>(window.width) * window.height, 0x11111111u);
+            Resampler resampler;
+            const Area done = resampler.scaleArea({src.data(), w, h}, s, {out.data(), window.width}, {part, {0, h}});
+            for (int y = done.rows.first; y < done.rows.end; ++y) {
+                for (int x = done.columns.first; x < done.columns.end; ++x) {
+                    const AxisTap& tx = across[static_cast<std::size_t>(x)];
+                    const AxisTap& ty = down[static_cast<std::size_t>(y)];
+                    const auto row = [&](int r) {
+                        const std::uint32_t* in = src.data() + static_cast<std::size_t>(r) * w;
+                        return tapped(tx, in[tx.near], in[tx.far]);
+                    };
+                    ASSERT_EQ(out[static_cast<std::size_t>(s.target.y + y) * window.width + s.target.x + x],
+                              tapped(ty, row(ty.near), row(ty.far)))
+                        << window.width << "x" << window.height << " columns " << part.first << " to " << part.end
+                        << " at " << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
+// Repeats of two and four are written several pixels a store: every part of
+// a row, from any column to any column, is still each pixel k times and
+// nothing more.
+TEST(Resampler, RepeatsFromAnyColumnToAny) {
+    const int w = 21, h = 2;
+    std::vector<std::uint32_t> src(w * h);
+    for (std::size_t i = 0; i < src.size(); ++i) src[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8);
+    for (const int k : {2, 3, 4}) {
+        const SharpScale s{k, 2, {1, 0, k * w, 2 * h}};
+        const int pitch = k * w + 3;
+        for (int first = 0; first < w; ++first) {
+            for (int end = first + 1; end <= w; ++end) {
+                std::vector<std::uint32_t> out(static_cast<std::size_t>(pitch) * 2 * h, 0x11111111u);
+                Resampler resampler;
+                resampler.scaleArea({src.data(), w, h}, s, {out.data(), pitch}, {{first, end}, {0, h}});
+                for (int y = 0; y < 2 * h; ++y)
+                    for (int x = 0; x < pitch; ++x) {
+                        const int column = x - s.target.x;
+                        const bool inside = column >= k * first && column < k * end;
+                        const std::uint32_t want =
+                            inside ? src[static_cast<std::size_t>(y / 2) * w + column / k] : 0x11111111u;
+                        ASSERT_EQ(out[static_cast<std::size_t>(y) * pitch + x], want)
+                            << k << " times, columns " << first << " to " << end << " at " << x << "," << y;
+                    }
+            }
+        }
+    }
 }
 
 TEST(Resampler, PixelScalingCopiesEveryPixelToABlockOfItsOwn) {

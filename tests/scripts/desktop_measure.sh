@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # scripts/measure-desktop.sh still works against vantimor's timing log: a
 # short run gives every figure, each a number (what they should be is for
-# BENCHMARKS.md, not for a test); its command line answers --help and refuses
-# what it does not know.
+# BENCHMARKS.md, not for a test); its command line, and the floor program's,
+# answer --help and refuse what they do not know.
 set -euo pipefail
 build=${VANTIMOR_BUILD_DIR:?set VANTIMOR_BUILD_DIR to the build directory}
 source_dir=${VANTIMOR_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}
@@ -20,16 +20,30 @@ status=0
 "$measure" --bogus 2>/dev/null || status=$?
 ((status == 2)) || fail "an unknown argument ended with $status, wanted 2"
 
-out=$("$measure" --build "$build" --seconds 1 --keys 3) || fail "the measuring run failed: $out"
+floor="$build/vantimor-window-floor"
+"$floor" --help | grep -q -- "--rate" || fail "the floor's --help does not tell its options"
+for bad in "--rate 0" "--width 3" "--bogus"; do
+  status=0
+  # shellcheck disable=SC2086
+  "$floor" $bad 2>/dev/null || status=$?
+  ((status == 2)) || fail "the floor with $bad ended with $status, wanted 2"
+done
+status=0
+"$measure" --rounds x 2>/dev/null || status=$?
+((status == 2)) || fail "--rounds x ended with $status, wanted 2"
+
+out=$("$measure" --build "$build" --seconds 1 --rounds 2 --keys 3) || fail "the measuring run failed: $out"
 number='[0-9]+(\.[0-9]+)?'
 for line in \
   "render path +(surface \(.+\)|renderer .+), window 1280x960$" \
-  "CPU, mode 12 +$number % of one core" \
-  "pictures shown +[1-9][0-9]* " \
+  "round 1 +vantimor $number %, floor $number %, ratio $number$" \
+  "round 2 +vantimor $number %, floor $number %, ratio $number$" \
+  "CPU, mode 12 +vantimor $number % of one core, the floor $number %, ratio $number \(medians of 2 rounds" \
+  "pictures shown +[1-9][0-9]* .*, [0-9]+ rows of the picture each on average$" \
   "start to first menu +$number ms" \
   "peak memory \(VmHWM\) +$number MB" \
   "retrace interval +mean $number ms over [1-9][0-9]*, period 16\.6834 ms" \
-  "key to its picture +mean $number ms, at most $number ms over 3 keys"; do
+  "key to its picture +mean $number ms \($number periods\), at most $number ms \($number\) over 3 keys"; do
   grep -Eq "^$line" <<<"$out" || fail "no line like '$line' in:
 $out"
 done
