@@ -41,6 +41,11 @@ struct AnimationState {
     float pitchAngle = 0.0f;
     float yawAngle = 0.0f;
     VertexFrame vertexFrame{};
+    // The angles vertexFrame was turned to, if any. The clock moves 18.2
+    // times a second and the frames come 60 or 70 times, so most frames
+    // turn the cube as the one before did.
+    bool turned = false;
+    float turnedPitch = 0.0f, turnedYaw = 0.0f;
     DrawOrder drawOrder{};
     DirtyBox dirtyBox{};
 };

@@ -11,7 +11,7 @@ void runFrame(Platform& platform, ProgramState& state) {
     AnimationState& animation = state.animation;
     updateViewWindow(platform.display, state.settings.zoom, state.mode.aspectFactor, animation);
     updateAngles(platform.console, animation);  // the clock
-    transformVertices(state.tables.cubeVertices, animation.pitchAngle, animation.yawAngle, animation.vertexFrame);
+    turnCube(state.tables.cubeVertices, animation);
     animation.drawOrder = sortFaces(state.tables.cubeFaces, animation.vertexFrame);
     const VisibleFaces faces = visibleFaces(state.tables.cubeFaces, animation.vertexFrame, animation.drawOrder);
     // The wait and the erase come at the first visible face, so a frame
