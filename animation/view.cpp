@@ -58,14 +58,15 @@ void transformVertices(const CubeVertices& vertices, float pitchAngle, float yaw
     for (std::size_t k = 0; k < vertices.size(); ++k) frame[k] = turnAndProject(vertices[k], t);
 }
 
-void turnCube(const CubeVertices& vertices, AnimationState& animation) {
+bool turnCube(const CubeVertices& vertices, AnimationState& animation) {
     if (animation.turned && sameAngle(animation.turnedPitch, animation.pitchAngle) &&
         sameAngle(animation.turnedYaw, animation.yawAngle))
-        return;
+        return false;
     transformVertices(vertices, animation.pitchAngle, animation.yawAngle, animation.vertexFrame);
     animation.turned = true;
     animation.turnedPitch = animation.pitchAngle;
     animation.turnedYaw = animation.yawAngle;
+    return true;
 }
 
 }  // namespace vantimor

@@ -112,10 +112,14 @@ TEST(Projection, TurnedAgainOnlyForNewAngles) {
                                              {-0.0f, 0.0f},  {-0.0f, -0.0f},    {0.3f, 0.231f}, {0.3f, 0.25f},
                                              {1e-7f, 0.25f}, {1.5f, 1.155f},    {1.5f, 1.155f}};
     AnimationState a;
-    for (const auto& [pitch, yaw] : poses) {
+    const std::pair<float, float>* before = nullptr;
+    for (const auto& pose : poses) {
+        const auto& [pitch, yaw] = pose;
         SCOPED_TRACE(::testing::Message() << "pitch " << pitch << ", yaw " << yaw);
         a.pitchAngle = pitch, a.yawAngle = yaw;
-        turnCube(builtInCubeVertices, a);
+        const bool again = !before || std::memcmp(before, &pose, sizeof pose) != 0;
+        EXPECT_EQ(turnCube(builtInCubeVertices, a), again);
+        before = &pose;
         VertexFrame fresh{};
         transformVertices(builtInCubeVertices, pitch, yaw, fresh);
         EXPECT_EQ(std::memcmp(&a.vertexFrame, &fresh, sizeof fresh), 0);
