@@ -462,18 +462,48 @@ void fillSolidWith(FillWork& work, PageView page, int seedX, int seedY, std::uin
     });
 }
 
+// The tile's rows laid out across the page, from the last fills if they
+// laid out the same tile.
+const std::uint8_t* laidOutRows(FillWork& work, int width, const TilePattern& tile) {
+    constexpr int slotRows = 8;
+    const std::size_t rowBytes = static_cast<std::size_t>(width);
+    const auto layOut = [&](int firstRow) {
+        for (int r = 0; r < tile.rows; ++r)
+            layOutPattern(&work.patternRows[(firstRow + r) * rowBytes], width, tile.row[r]);
+        return &work.patternRows[firstRow * rowBytes];
+    };
+    const int slots = static_cast<int>(work.laidOut.size());
+    if (work.laidOutWidth != width) {
+        work.laidOut.fill({});
+        work.laidOutWidth = width;
+    }
+    if (tile.rows > slotRows) {
+        for (int s = 0; s < slots && s * slotRows < tile.rows; ++s) work.laidOut[s].rows = 0;
+        return layOut(0);
+    }
+    for (int s = 0; s < slots; ++s) {
+        const FillWork::LaidOutTile& held = work.laidOut[s];
+        if (held.rows == tile.rows && std::equal(tile.row.begin(), tile.row.begin() + tile.rows, held.row.begin()))
+            return &work.patternRows[s * slotRows * rowBytes];
+    }
+    const int s = work.nextSlot;
+    work.nextSlot = (s + 1) % slots;
+    FillWork::LaidOutTile& held = work.laidOut[s];
+    held.rows = tile.rows;
+    std::copy(tile.row.begin(), tile.row.begin() + tile.rows, held.row.begin());
+    return layOut(s * slotRows);
+}
+
 template <class Scan>
 void fillTiledWith(FillWork& work, PageView page, int seedX, int seedY, std::uint8_t border, const TilePattern& tile) {
     const std::size_t width = static_cast<std::size_t>(page.width);
     bool keepsBorder = true;
-    for (int r = 0; r < tile.rows; ++r) {
-        layOutPattern(&work.patternRows[r * width], page.width, tile.row[r]);
-        keepsBorder = keepsBorder && zeroBytes(tile.row[r] ^ border * ones) == 0;
-    }
+    for (int r = 0; r < tile.rows; ++r) keepsBorder = keepsBorder && zeroBytes(tile.row[r] ^ border * ones) == 0;
+    const std::uint8_t* rows = laidOutRows(work, page.width, tile);
     const bool wholeRows = (tile.rows & (tile.rows - 1)) == 0;  // mostly 8 rows: no division
     AreaSearch<Scan>(work, page, border).fill(seedX, seedY, keepsBorder, [&](const FillSpan& s) {
         const int tileRow = wholeRows ? s.y & (tile.rows - 1) : s.y % tile.rows;
-        std::memcpy(page.pixels + s.y * width + s.xLeft, &work.patternRows[tileRow * width + s.xLeft],
+        std::memcpy(page.pixels + s.y * width + s.xLeft, &rows[tileRow * width + s.xLeft],
                     static_cast<std::size_t>(s.xRight - s.xLeft + 1));
     });
 }
