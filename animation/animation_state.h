@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "animation/outline.h"
@@ -28,6 +29,21 @@ struct FaceGeometry {
     Vector3 faceNormal;  // nx, ny, nz
 };
 
+struct VisibleFace {
+    std::int16_t face;  // its index in CubeFaces
+    std::int16_t shadeLevel;
+};
+
+// The faces turned towards the viewer, in DrawOrder, each with its shade level.
+struct VisibleFaces {
+    std::array<VisibleFace, 6> faces{};
+    std::size_t count = 0;
+
+    const VisibleFace* begin() const { return faces.data(); }
+    const VisibleFace* end() const { return faces.data() + count; }
+    bool empty() const { return count == 0; }
+};
+
 // World-coordinate box of the corners drawn since the last erase. minX 0.0
 // asks for a whole-page clear.
 struct DirtyBox {
@@ -43,7 +59,14 @@ struct AnimationState {
     float pitchAngle = 0.0f;
     float yawAngle = 0.0f;
     VertexFrame vertexFrame{};
+    // The angles vertexFrame was turned to, if any. The clock moves 18.2
+    // times a second and the frames come 60 or 70 times, so most frames
+    // turn the cube as the one before did.
+    bool turned = false;
+    float turnedPitch = 0.0f, turnedYaw = 0.0f;
+    // Both made from vertexFrame as it is.
     DrawOrder drawOrder{};
+    VisibleFaces visibleFaces{};
     DirtyBox dirtyBox{};
     PageGeometry page;  // the page's size and the view window, as the display has them
     OutlineWork outlineWork;

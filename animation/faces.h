@@ -23,21 +23,6 @@ bool faceVisible(const CubeFace& face, const VertexFrame& frame, FaceGeometry& g
 // 64 x cos(normal, +z) rounded half up, capped at 63; for a visible face.
 std::int16_t computeShadeLevel(const FaceGeometry& geometry);
 
-struct VisibleFace {
-    std::int16_t face;  // its index in CubeFaces
-    std::int16_t shadeLevel;
-};
-
-// The faces turned towards the viewer, in DrawOrder, each with its shade level.
-struct VisibleFaces {
-    std::array<VisibleFace, 6> faces{};
-    std::size_t count = 0;
-
-    const VisibleFace* begin() const { return faces.data(); }
-    const VisibleFace* end() const { return faces.data() + count; }
-    bool empty() const { return count == 0; }
-};
-
 VisibleFaces visibleFaces(const CubeFaces& faces, const VertexFrame& frame, const DrawOrder& order);
 
 }  // namespace vantimor

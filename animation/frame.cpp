@@ -11,9 +11,11 @@ void runFrame(Platform& platform, ProgramState& state) {
     AnimationState& animation = state.animation;
     updateViewWindow(platform.display, state.settings.zoom, state.mode.aspectFactor, animation);
     updateAngles(platform.console, animation);  // the clock
-    transformVertices(state.tables.cubeVertices, animation.pitchAngle, animation.yawAngle, animation.vertexFrame);
-    animation.drawOrder = sortFaces(state.tables.cubeFaces, animation.vertexFrame);
-    const VisibleFaces faces = visibleFaces(state.tables.cubeFaces, animation.vertexFrame, animation.drawOrder);
+    if (turnCube(state.tables.cubeVertices, animation)) {
+        animation.drawOrder = sortFaces(state.tables.cubeFaces, animation.vertexFrame);
+        animation.visibleFaces = visibleFaces(state.tables.cubeFaces, animation.vertexFrame, animation.drawOrder);
+    }
+    const VisibleFaces& faces = animation.visibleFaces;
     // The wait and the erase come at the first visible face, so a frame
     // without one waits for nothing and erases nothing.
     if (!faces.empty()) {

@@ -1,6 +1,7 @@
 #include "animation/view.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace vantimor {
 
@@ -24,6 +25,9 @@ CornerView turnAndProject(const ModelPoint& p, const TurnFactors& t) {
     c.sy = static_cast<float>(static_cast<Extended>(c.ry) * perspectiveFactor);
     return c;
 }
+
+// Equal to the last bit, so that 0.0 and -0.0 are told apart.
+bool sameAngle(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 }  // namespace
 
@@ -53,6 +57,17 @@ void transformVertices(const CubeVertices& vertices, float pitchAngle, float yaw
     const TurnFactors t{cosl(static_cast<Extended>(yawAngle)), sinl(static_cast<Extended>(yawAngle)),
                         cosl(static_cast<Extended>(pitchAngle)), sinl(static_cast<Extended>(pitchAngle))};
     for (std::size_t k = 0; k < vertices.size(); ++k) frame[k] = turnAndProject(vertices[k], t);
+}
+
+bool turnCube(const CubeVertices& vertices, AnimationState& animation) {
+    if (animation.turned && sameAngle(animation.turnedPitch, animation.pitchAngle) &&
+        sameAngle(animation.turnedYaw, animation.yawAngle))
+        return false;
+    transformVertices(vertices, animation.pitchAngle, animation.yawAngle, animation.vertexFrame);
+    animation.turned = true;
+    animation.turnedPitch = animation.pitchAngle;
+    animation.turnedYaw = animation.yawAngle;
+    return true;
 }
 
 }  // namespace vantimor

@@ -27,4 +27,8 @@ void updateAngles(Console& console, AnimationState& animation);
 // towards the viewer at z = -32.
 void transformVertices(const CubeVertices& vertices, float pitchAngle, float yawAngle, VertexFrame& frame);
 
+// transformVertices to this frame's angles, unless vertexFrame is already
+// turned to the very same ones; true when it was turned afresh.
+bool turnCube(const CubeVertices& vertices, AnimationState& animation);
+
 }  // namespace vantimor

@@ -2,6 +2,7 @@
 // so that no fill allocates and none can grow without bound.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -30,6 +31,16 @@ struct FillWork {
     // The tile fill's rows laid out across the page: row r holds pixel x of
     // tile row r at byte x, so a run is painted with one copy.
     std::vector<std::uint8_t> patternRows;
+    // The tiles laid out there, kept for the fills to come: slot s, rows
+    // 8 s to 8 s + 7, holds a tile of up to 8 rows; a longer one takes the
+    // slots from 0 on. A cube's face keeps its tile from frame to frame.
+    struct LaidOutTile {
+        int rows = 0;  // 0: none
+        std::array<std::uint64_t, 8> row{};
+    };
+    std::array<LaidOutTile, 8> laidOut{};
+    int laidOutWidth = 0;  // the pages' width they were laid out for
+    int nextSlot = 0;
 };
 
 }  // namespace vantimor

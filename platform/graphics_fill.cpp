@@ -194,14 +194,19 @@ constexpr Ends none{1, 0, 1, 0};
 // Where one run follows another row after row, as down a face, it is
 // followed at once: the ends of the next row's run are looked for in small
 // windows around the ends of the run before, and the pixels between them are
-// taken to be of the area, to be checked once the search is over, away from
-// the row-to-row steps. Should a row hold the border colour after all (so
-// more than one run), or the work space run out, the search is made again
-// with each row checked as it is found. Elsewhere runs are queued.
+// checked for the border colour (more than one run); elsewhere runs are
+// queued.
+//
+// Where the paint never writes the border colour, each run is painted as soon
+// as it is taken, while its pixels are at hand: the search tells only border
+// from not border, which such a paint keeps. Otherwise the search only reads
+// the page and the rows between the windows are taken on trust, checked once
+// the search is over; should one hold the border colour after all, or the
+// work space run out, the search is made again with each row checked as it is
+// found, and the spans are painted once it is over.
 //
 // Followed runs are kept from the front of the work space and queued ones
-// from its back. The search only reads the page; the spans are the result,
-// painted once it is over.
+// from its back.
 template <class Scan>
 class AreaSearch {
 public:
@@ -216,24 +221,18 @@ public:
     // border colour.
     template <class Paint>
     void fill(int seedX, int seedY, bool keepsBorder, const Paint& paint) {
+        if (keepsBorder && capacity_ >= spanCapacity(page_.width, page_.height)) {
+            // Each run is checked as it is found and painted at once, while
+            // its pixels are at hand. The search tells only border from not
+            // border, which the paint keeps, and it cannot run out of room.
+            trusting_ = false;
+            search(seedX, seedY, paint);
+            return release();
+        }
         try {
-            search(seedX, seedY);
+            search(seedX, seedY, noPaint);
         } catch (const Overflow&) {
             return searchAgainAndPaint(seedX, seedY, paint);
-        }
-        if (keepsBorder && capacity_ >= spanCapacity(page_.width, page_.height)) {
-            // The rows taken on trust are checked as they are painted, each
-            // while its pixels are at hand. The rows before the first that
-            // fails descend from rows that held, so they are of the area;
-            // painting them keeps the border pixels, so the search made
-            // again finds the same area; and it cannot run out of room.
-            for (std::uint32_t i = 0; i < followed_; ++i) {
-                const FillSpan& s = spans_[i];
-                if (s.from <= s.to && scan_.anyBorder(rowAt(s.y), s.from, s.to))
-                    return searchAgainAndPaint(seedX, seedY, paint);
-                paint(released(s));
-            }
-            return paintQueued(paint);
         }
         if (!trustedRowsHold()) return searchAgainAndPaint(seedX, seedY, paint);
         paintAll(paint);
@@ -241,6 +240,7 @@ public:
 
 private:
     struct Overflow {};
+    static constexpr auto noPaint = [](const FillSpan&) {};
 
     const std::uint8_t* rowAt(int y) const { return page_.pixels + static_cast<std::size_t>(y) * page_.width; }
     std::uint64_t* flagsAt(int y) const { return visited_ + static_cast<std::size_t>(y) * wordsPerRow_; }
@@ -258,7 +258,7 @@ private:
         paintQueued(paint);
     }
     void release() {
-        paintAll([](const FillSpan&) {});
+        paintAll(noPaint);
         followed_ = queued_ = 0;
     }
     // The search made with each row checked as it is found, after a row
@@ -267,26 +267,31 @@ private:
     void searchAgainAndPaint(int seedX, int seedY, const Paint& paint) {
         release();
         trusting_ = false;
-        search(seedX, seedY);
+        search(seedX, seedY, noPaint);
         paintAll(paint);
     }
 
-    void search(int seedX, int seedY) {
+    // The search, each run painted as it is taken: the seed's and the
+    // followed ones at once, the queued ones as they come off the queue.
+    template <class Paint>
+    void search(int seedX, int seedY, const Paint& paint) {
         const std::uint8_t* row = rowAt(seedY);
         const int left = scan_.previousBorder(row, seedX - 1, 0) + 1;
         const int right = scan_.nextBorder(row, seedX + 1, page_.width - 1) - 1;
         keep(seedY, {left, right, 1, 0});
+        paint(spans_[0]);
         VisitedRow{flagsAt(seedY)}.set(left);
-        follow(seedY, left, right, 1);
-        follow(seedY, left, right, -1);
+        follow(seedY, left, right, 1, paint);
+        follow(seedY, left, right, -1, paint);
         for (std::uint32_t done = 0; done < queued_; ++done) {
             const FillSpan s = spans_[capacity_ - 1 - done];
+            paint(s);
             // Back towards the parent's row, only beyond the parent's ends.
             if (s.xLeft < s.from)
                 scan(s.y - s.direction, s.xLeft, std::min<int>(s.xRight, s.from - 1), -s.direction, s.xLeft, s.xRight);
             if (s.xRight > s.to)
                 scan(s.y - s.direction, std::max<int>(s.xLeft, s.to + 1), s.xRight, -s.direction, s.xLeft, s.xRight);
-            follow(s.y, s.xLeft, s.xRight, s.direction);
+            follow(s.y, s.xLeft, s.xRight, s.direction, paint);
         }
     }
 
@@ -301,7 +306,8 @@ private:
 
     // From the run [left, right] of row y towards `direction`, while each
     // row has one run under the one before.
-    void follow(int y, int left, int right, int direction) {
+    template <class Paint>
+    void follow(int y, int left, int right, int direction, const Paint& paint) {
         const int width = page_.width;
         const std::ptrdiff_t rowStep = std::ptrdiff_t{direction} * width;
         const std::ptrdiff_t flagStep = std::ptrdiff_t{direction} * wordsPerRow_;
@@ -317,11 +323,12 @@ private:
             // Checked at once where not taken on trust, or where the trail
             // ends on a run found before, which the row may hold with more.
             if (run.first <= run.last && (found || !trusting_)) {
-                if (anyBorder(row, run.first, run.last)) return scan(next, left, right, direction, left, right);
+                if (scan_.anyBorder(row, run.first, run.last)) return scan(next, left, right, direction, left, right);
                 run.first = 1, run.last = 0;
             }
             if (found) return;  // reached from elsewhere, and looked at from there
             keep(next, run);
+            paint(spans_[followed_ - 1]);
             flags |= flag;
             if (run.left < left - 1 || run.right > right + 1) scanBack(y, left, right, direction, run);
             left = run.left, right = run.right;
@@ -373,9 +380,6 @@ private:
     }
 
     // The scans, out of the row-to-row steps where they are rare.
-    [[gnu::noinline]] bool anyBorder(const std::uint8_t* row, int from, int to) const {
-        return scan_.anyBorder(row, from, to);
-    }
     [[gnu::noinline]] int nextNotBorder(const std::uint8_t* row, int from, int to) const {
         return scan_.nextNotBorder(row, from, to);
     }
@@ -460,6 +464,38 @@ void include(PaintedRows& rows, int y) {
     rows.bottom = std::max(rows.bottom, y);
 }
 
+// The tile's rows laid out across the page, from the last fills if they
+// laid out the same tile.
+const std::uint8_t* laidOutRows(FillWork& work, int width, const TilePattern& tile) {
+    constexpr int slotRows = 8;
+    const std::size_t rowBytes = static_cast<std::size_t>(width);
+    const auto layOut = [&](int firstRow) {
+        for (int r = 0; r < tile.rows; ++r)
+            layOutPattern(&work.patternRows[(firstRow + r) * rowBytes], width, tile.row[r]);
+        return &work.patternRows[firstRow * rowBytes];
+    };
+    const int slots = static_cast<int>(work.laidOut.size());
+    if (work.laidOutWidth != width) {
+        work.laidOut.fill({});
+        work.laidOutWidth = width;
+    }
+    if (tile.rows > slotRows) {
+        for (int s = 0; s < slots && s * slotRows < tile.rows; ++s) work.laidOut[s].rows = 0;
+        return layOut(0);
+    }
+    for (int s = 0; s < slots; ++s) {
+        const FillWork::LaidOutTile& held = work.laidOut[s];
+        if (held.rows == tile.rows && std::equal(tile.row.begin(), tile.row.begin() + tile.rows, held.row.begin()))
+            return &work.patternRows[s * slotRows * rowBytes];
+    }
+    const int s = work.nextSlot;
+    work.nextSlot = (s + 1) % slots;
+    FillWork::LaidOutTile& held = work.laidOut[s];
+    held.rows = tile.rows;
+    std::copy(tile.row.begin(), tile.row.begin() + tile.rows, held.row.begin());
+    return layOut(s * slotRows);
+}
+
 template <class Scan>
 PaintedRows fillSolidWith(FillWork& work, PageView page, int seedX, int seedY, std::uint8_t border,
                           std::uint8_t colour) {
@@ -477,16 +513,14 @@ PaintedRows fillTiledWith(FillWork& work, PageView page, int seedX, int seedY, s
                           const TilePattern& tile) {
     const std::size_t width = static_cast<std::size_t>(page.width);
     bool keepsBorder = true;
-    for (int r = 0; r < tile.rows; ++r) {
-        layOutPattern(&work.patternRows[r * width], page.width, tile.row[r]);
-        keepsBorder = keepsBorder && zeroBytes(tile.row[r] ^ border * ones) == 0;
-    }
+    for (int r = 0; r < tile.rows; ++r) keepsBorder = keepsBorder && zeroBytes(tile.row[r] ^ border * ones) == 0;
+    const std::uint8_t* laidOut = laidOutRows(work, page.width, tile);
     const bool wholeRows = (tile.rows & (tile.rows - 1)) == 0;  // mostly 8 rows: no division
     PaintedRows rows{page.height, -1};
     AreaSearch<Scan>(work, page, border).fill(seedX, seedY, keepsBorder, [&](const FillSpan& s) {
         include(rows, s.y);
         const int tileRow = wholeRows ? s.y & (tile.rows - 1) : s.y % tile.rows;
-        std::memcpy(page.pixels + s.y * width + s.xLeft, &work.patternRows[tileRow * width + s.xLeft],
+        std::memcpy(page.pixels + s.y * width + s.xLeft, &laidOut[tileRow * width + s.xLeft],
                     static_cast<std::size_t>(s.xRight - s.xLeft + 1));
     });
     return rows;

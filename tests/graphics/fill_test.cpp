@@ -376,6 +376,41 @@ TEST(Fills, RandomPages) {
     }
 }
 
+TEST(Fills, TilesTakenAgain) {
+    // One work space, tiles in an order that takes some again, pushes others
+    // out, and lays a long one over them; pages of two widths.
+    Random random(77);
+    std::vector<TilePattern> tiles(12);
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        tiles[i].rows = i == 5 ? 20 : i == 9 ? 64 : i % 4 == 3 ? 3 : 8;
+        for (int r = 0; r < tiles[i].rows; ++r) tiles[i].row[r] = random() & 0x0F0F0F0F0F0F0F0FULL;
+    }
+    tiles[7] = tiles[0];
+    tiles[7].row[7] ^= 1ULL << 40;  // one pixel from tile 0
+    tiles[11] = tiles[3];
+    tiles[11].rows = 2;  // the first rows of tile 3
+    const int order[] = {0, 1, 2, 0, 3, 1, 4, 6, 7, 8, 10, 0, 11, 3, 2, 5, 0, 1, 2, 7, 9, 3, 11, 0, 2, 4, 6, 8, 10, 1, 0};
+    FillWork work = fillWorkFor(64, 40);
+    for (const int width : {64, 40}) {
+        Picture page{width, 40, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * 40)};
+        const double right = width - 3;
+        outline(page, {{2, 1}, {right, 4}, {right - 2, 38}, {3, 35}}, 15);
+        disc(page, width / 2 + 5, 12, 4, 15);
+        const std::vector<bool> area = referenceArea(page, width / 2, 20, 15);
+        ASSERT_GT(std::count(area.begin(), area.end(), true), 1000);
+        for (const int t : order) {
+            SCOPED_TRACE(::testing::Message() << "width " << width << ", tile " << t);
+            const TilePattern& tile = tiles[static_cast<std::size_t>(t)];
+            Picture expected = page, tiled = page;
+            for (std::size_t i = 0; i < area.size(); ++i)
+                if (area[i])
+                    expected.pixels[i] = static_cast<std::uint8_t>(tile.row[i / width % tile.rows] >> (8 * (i % width % 8)));
+            fillTiled(work, tiled.view(), width / 2, 20, 15, tile);
+            ASSERT_EQ(tiled.pixels, expected.pixels);
+        }
+    }
+}
+
 TEST(Fills, Comb) {
     // Every other pixel of every other row is border: the area has half a row
     // of spans in every second row.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <utility>
 #include <string>
 
 #include "animation/faces.h"
@@ -100,6 +102,27 @@ TEST(Projection, ClockStep) {
     for (std::size_t k = 0; k < 8; ++k) {
         EXPECT_EQ(a.vertexFrame[k].sx, b.vertexFrame[k].sx);
         EXPECT_EQ(a.vertexFrame[k].sy, b.vertexFrame[k].sy);
+    }
+}
+
+TEST(Projection, TurnedAgainOnlyForNewAngles) {
+    // Frames that share the clock's reading keep their corners; any other
+    // angle, down to the sign of a zero, turns the cube afresh.
+    const std::pair<float, float> poses[] = {{0.0f, 0.0f},   {0.0f, 0.0f},      {0.3f, 0.231f}, {0.3f, 0.231f},
+                                             {-0.0f, 0.0f},  {-0.0f, -0.0f},    {0.3f, 0.231f}, {0.3f, 0.25f},
+                                             {1e-7f, 0.25f}, {1.5f, 1.155f},    {1.5f, 1.155f}};
+    AnimationState a;
+    const std::pair<float, float>* before = nullptr;
+    for (const auto& pose : poses) {
+        const auto& [pitch, yaw] = pose;
+        SCOPED_TRACE(::testing::Message() << "pitch " << pitch << ", yaw " << yaw);
+        a.pitchAngle = pitch, a.yawAngle = yaw;
+        const bool again = !before || std::memcmp(before, &pose, sizeof pose) != 0;
+        EXPECT_EQ(turnCube(builtInCubeVertices, a), again);
+        before = &pose;
+        VertexFrame fresh{};
+        transformVertices(builtInCubeVertices, pitch, yaw, fresh);
+        EXPECT_EQ(std::memcmp(&a.vertexFrame, &fresh, sizeof fresh), 0);
     }
 }
 
