@@ -50,8 +50,10 @@ if [[ "$fontgen" -nt "$out/generated/font_data.cpp" ]]; then
 fi
 
 echo "== web page ($out)"
+# Built for size: a first visit loads all of the WebAssembly, and -Os makes it 6 KB
+# smaller gzipped than -O3 at the same CPU in the browser (BENCHMARKS.md).
 # emcmake's own emulator setting carries a flag that Node 20 refuses.
-emcmake cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=Release -DVANTIMOR_FONTGEN="$fontgen" \
+emcmake cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=MinSizeRel -DVANTIMOR_FONTGEN="$fontgen" \
   -DVANTIMOR_ICONGEN="$icongen" \
   "-DCMAKE_CROSSCOMPILING_EMULATOR=$(command -v node);--no-experimental-fetch" >/dev/null
 cmake --build "$out" -j"$jobs" --target vantimor-web-page
