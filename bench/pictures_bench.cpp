@@ -32,8 +32,9 @@ struct Shown {
 // only rounder).
 struct Keeper final : pictures::FrameSink {
     int stepsPerSecond() const override { return 1000; }
-    void addFrame(const ArgbImage& picture, long start, long end) override {
-        shown.push_back({picture, start, end});
+    ArgbImage addFrame(ArgbImage picture, long start, long end) override {
+        shown.push_back({std::move(picture), start, end});
+        return {};
     }
     void finish() override {}
     std::vector<Shown> shown;

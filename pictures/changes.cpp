@@ -1,6 +1,7 @@
 #include "pictures/changes.h"
 
 #include <cmath>
+#include <utility>
 
 namespace vantimor::pictures {
 
@@ -17,7 +18,7 @@ void ChangedPictures::offer(const Adapter& adapter, double time) {
         havePending_ = true;
         frames_ = 1;
     } else if (step > pendingStart_) {
-        sink_.addFrame(pending_, pendingStart_, step);
+        pending_ = sink_.addFrame(std::move(pending_), pendingStart_, step);
         pendingStart_ = step;
         ++frames_;
     }
@@ -28,7 +29,7 @@ void ChangedPictures::finish(double time) {
     if (havePending_) {
         const long step = stepsAt(time);
         const long shortest = std::lround(shortestLast * sink_.stepsPerSecond());
-        sink_.addFrame(pending_, pendingStart_, step > pendingStart_ ? step : pendingStart_ + shortest);
+        pending_ = sink_.addFrame(std::move(pending_), pendingStart_, step > pendingStart_ ? step : pendingStart_ + shortest);
     }
     havePending_ = false;
     sink_.finish();

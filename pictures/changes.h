@@ -16,7 +16,9 @@ public:
     virtual ~FrameSink() = default;
     // The file's unit of time: 100 for hundredths, 1000 for milliseconds.
     virtual int stepsPerSecond() const = 0;
-    virtual void addFrame(const ArgbImage& picture, long start, long end) = 0;
+    // Takes the picture and gives back a buffer for the next one, of any size
+    // and content: a sink that keeps pictures need not copy them.
+    virtual ArgbImage addFrame(ArgbImage picture, long start, long end) = 0;
     // After the last frame: the file is complete. Throws OutputError.
     virtual void finish() = 0;
 };

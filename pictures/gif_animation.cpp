@@ -1,12 +1,18 @@
 // Animated GIF through giflib, written frame by frame as the frames come: each
 // frame only the rectangle that changed, in a colour table of its own (the
 // picture's own colours, or 256 chosen by giflib's quantizer when the smoothing
-// made more).
+// made more). giflib's compression takes as long as the rest of the run, so it
+// runs on a thread of its own, a few frames behind.
 #include <gif_lib.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "files/atomic_file.h"
@@ -19,11 +25,14 @@ namespace {
 
 constexpr int tableSize = 256;
 constexpr long longestDelay = 65535;  // hundredths: what the format holds
+constexpr std::size_t framesAhead = 8;  // waiting for the compressing thread
 
-// A frame's pixels as indices into its colour table.
+// A frame's pixels as indices into its colour table, and where it goes.
 struct IndexedFrame {
     std::vector<GifColorType> colours;
     std::vector<GifByteType> indices;
+    Rect rect;
+    int delay = 0;  // hundredths
 };
 
 // Where two pictures of one size differ; the first pixel when they do not.
@@ -104,6 +113,61 @@ bool quantizedColours(const ArgbImage& picture, Rect r, IndexedFrame& frame) {
                              green.data(), blue.data(), frame.indices.data(), frame.colours.data()) == GIF_OK;
 }
 
+// The frames made and waiting to be compressed, at most framesAhead, and the
+// buffers of those compressed, to be filled again; the compressing thread's
+// failure, for the making one to throw.
+class FrameQueue {
+public:
+    IndexedFrame spare() {
+        std::lock_guard lock(mutex_);
+        if (spent_.empty()) return {};
+        IndexedFrame frame = std::move(spent_.back());
+        spent_.pop_back();
+        return frame;
+    }
+    void push(IndexedFrame frame) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return waiting_.size() < framesAhead; });
+        waiting_.push_back(std::move(frame));
+        changed_.notify_all();
+    }
+    // The next frame to compress; none once closed and empty.
+    bool pop(IndexedFrame& frame) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return !waiting_.empty() || closed_; });
+        if (waiting_.empty()) return false;
+        frame = std::move(waiting_.front());
+        waiting_.pop_front();
+        changed_.notify_all();
+        return true;
+    }
+    void giveBack(IndexedFrame frame) {
+        std::lock_guard lock(mutex_);
+        spent_.push_back(std::move(frame));
+    }
+    void close() {
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+        changed_.notify_all();
+    }
+    void fail(std::exception_ptr failure) {
+        std::lock_guard lock(mutex_);
+        if (!failure_) failure_ = failure;
+    }
+    std::exception_ptr failure() {
+        std::lock_guard lock(mutex_);
+        return failure_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<IndexedFrame> waiting_;
+    std::vector<IndexedFrame> spent_;
+    bool closed_ = false;
+    std::exception_ptr failure_;
+};
+
 class GifAnimation final : public FrameSink {
 public:
     GifAnimation(const std::filesystem::path& file, Size size)
@@ -114,8 +178,10 @@ public:
         EGifSetGifVersion(gif_, true);
         check(EGifPutScreenDesc(gif_, size.width, size.height, 8, 0, nullptr));
         putLoopForever();
+        compressor_ = std::thread([this] { compressFrames(); });
     }
     ~GifAnimation() override {
+        stopCompressing();
         if (gif_) EGifCloseFile(gif_, nullptr);
     }
 
@@ -123,20 +189,27 @@ public:
 
     // A picture shown longer than a delay holds goes on in frames of one
     // unchanged pixel, so that the time stays whole.
-    void addFrame(const ArgbImage& picture, long start, long end) override {
-        if (picture.width != size_.width || picture.height != size_.height) fail("a picture of another size");
+    ArgbImage addFrame(ArgbImage picture, long start, long end) override {
+        if (picture.width != size_.width || picture.height != size_.height)
+            throw OutputError{"cannot write " + file_.what() + ": a picture of another size"};
+        if (const std::exception_ptr failure = queue_.failure()) std::rethrow_exception(failure);
+        std::swap(previous_, picture);  // the picture before is given back
+        const ArgbImage* before = &picture;
         long left = std::max(1L, end - start);
         do {
             const long delay = std::min(left, longestDelay);
-            putDelay(static_cast<int>(delay));
-            putChange(picture);
+            putChange(previous_, *before, static_cast<int>(delay));
+            before = &previous_;
             left -= delay;
         } while (left > 0);
         ++frames_;
+        return picture;
     }
 
     void finish() override {
-        if (frames_ == 0) fail("no pictures");
+        if (frames_ == 0) throw OutputError{"cannot write " + file_.what() + ": no pictures"};
+        stopCompressing();
+        if (const std::exception_ptr failure = queue_.failure()) std::rethrow_exception(failure);
         int error = 0;
         const int closed = EGifCloseFile(gif_, &error);
         gif_ = nullptr;
@@ -154,6 +227,7 @@ private:
         return 0;
     }
 
+    // Only where giflib is used: by the compressing thread while it runs.
     [[noreturn]] void fail(const std::string& why) const {
         throw OutputError{"cannot write " + file_.what() + (reason_.empty() ? ": " + why : reason_)};
     }
@@ -170,6 +244,40 @@ private:
         check(EGifPutExtensionTrailer(gif_));
     }
 
+    void putChange(const ArgbImage& picture, const ArgbImage& before, int delay) {
+        IndexedFrame frame = queue_.spare();
+        frame.rect = changedRect(picture, before);
+        frame.delay = delay;
+        if (!exactColours(picture, frame.rect, frame) && !quantizedColours(picture, frame.rect, frame))
+            throw OutputError{"cannot write " + file_.what() + ": cannot choose colours"};
+        queue_.push(std::move(frame));
+    }
+
+    // After a failure the frames are still taken, so that the making thread
+    // never waits for room; it throws at its next frame.
+    void compressFrames() {
+        IndexedFrame frame;
+        bool failed = false;
+        while (queue_.pop(frame)) {
+            if (!failed) {
+                try {
+                    putDelay(frame.delay);
+                    putImage(frame);
+                } catch (...) {
+                    failed = true;
+                    queue_.fail(std::current_exception());
+                }
+            }
+            queue_.giveBack(std::move(frame));
+        }
+    }
+
+    void stopCompressing() {
+        if (!compressor_.joinable()) return;
+        queue_.close();
+        compressor_.join();
+    }
+
     void putDelay(int delay) {
         GraphicsControlBlock control{};
         control.DisposalMode = DISPOSE_DO_NOT;  // the next frame draws over this one
@@ -181,23 +289,18 @@ private:
         check(EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension));
     }
 
-    void putChange(const ArgbImage& picture) {
-        const Rect r = changedRect(picture, previous_);
-        if (!exactColours(picture, r, frame_) && !quantizedColours(picture, r, frame_)) fail("cannot choose colours");
-        putImage(r);
-        previous_ = picture;
-    }
-
-    void putImage(Rect r) {
-        const int bits = std::max(1, GifBitSize(static_cast<int>(frame_.colours.size())));
+    void putImage(const IndexedFrame& frame) {
+        const Rect r = frame.rect;
+        const int bits = std::max(1, GifBitSize(static_cast<int>(frame.colours.size())));
         ColorMapObject* map = GifMakeMapObject(1 << bits, nullptr);
         if (!map) fail("out of memory");
-        std::copy(frame_.colours.begin(), frame_.colours.end(), map->Colors);
+        std::copy(frame.colours.begin(), frame.colours.end(), map->Colors);
         const int described = EGifPutImageDesc(gif_, r.x, r.y, r.width, r.height, false, map);
         GifFreeMapObject(map);
         check(described);
         for (int y = 0; y < r.height; ++y)
-            check(EGifPutLine(gif_, frame_.indices.data() + static_cast<std::size_t>(y) * r.width, r.width));
+            check(EGifPutLine(gif_, const_cast<GifByteType*>(frame.indices.data()) + static_cast<std::size_t>(y) * r.width,
+                              r.width));
     }
 
     AtomicFile file_;
@@ -205,8 +308,9 @@ private:
     GifFileType* gif_ = nullptr;
     std::string reason_;  // why the file could not be written, when the system said
     ArgbImage previous_;
-    IndexedFrame frame_;
     int frames_ = 0;
+    FrameQueue queue_;
+    std::thread compressor_;  // last: started when all else is ready
 };
 
 }  // namespace

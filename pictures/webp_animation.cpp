@@ -31,7 +31,7 @@ constexpr float encoderEffort = 0;
 // The pictures a run holds until it is encoded, and how many runs at a time.
 constexpr std::size_t runBytes = std::size_t{16} << 20;
 constexpr std::size_t longestRun = 64;
-constexpr unsigned mostRunsAtOnce = 6;
+constexpr unsigned mostRunsAtOnce = 12;
 
 struct Run {
     std::vector<ArgbImage> pictures;
@@ -87,13 +87,19 @@ private:
     WebPAnimEncoder* encoder_ = nullptr;
 };
 
+// A run encoded, with its pictures' buffers handed back for the runs to come.
+struct Encoded {
+    std::string bytes;
+    std::vector<ArgbImage> pictures;
+};
+
 // A run as a WebP file of its own, its timestamps from its first frame; the
 // reason as a string when it cannot be encoded.
-std::string encodeRun(const Run& run, Size size) {
+Encoded encodeRun(Run run, Size size) {
     Encoder encoder(size);
     const int first = run.starts.front();
     for (std::size_t i = 0; i < run.pictures.size(); ++i) encoder.add(run.pictures[i], run.starts[i] - first);
-    return encoder.finish(std::max(run.end, run.starts.back() + 1) - first);
+    return {encoder.finish(std::max(run.end, run.starts.back() + 1) - first), std::move(run.pictures)};
 }
 
 // A frame's chunks (a lossless frame's VP8L) as the still WebP file that the
@@ -154,12 +160,13 @@ public:
 
     int stepsPerSecond() const override { return 1000; }
 
-    void addFrame(const ArgbImage& picture, long start, long end) override {
+    ArgbImage addFrame(ArgbImage picture, long start, long end) override {
         if (picture.width != size_.width || picture.height != size_.height) fail("a picture of another size");
-        run_.pictures.push_back(picture);
+        run_.pictures.push_back(std::move(picture));
         run_.starts.push_back(static_cast<int>(start));
         run_.end = static_cast<int>(end);
         if (run_.pictures.size() >= runLength_) startRun();
+        return takeSpare();
     }
 
     void finish() override {
@@ -198,20 +205,31 @@ private:
     void startRun() {
         if (inFlight_.size() >= atOnce_) collectOne();
         durations_.push_back(run_.end - run_.starts.front());
-        inFlight_.push_back(std::async(std::launch::async, [run = std::move(run_), size = size_] {
-            return encodeRun(run, size);
+        inFlight_.push_back(std::async(std::launch::async, [run = std::move(run_), size = size_]() mutable {
+            return encodeRun(std::move(run), size);
         }));
         run_ = Run{};
     }
 
     void collectOne() {
-        std::future<std::string> run = std::move(inFlight_.front());
+        std::future<Encoded> run = std::move(inFlight_.front());
         inFlight_.pop_front();
         try {
-            done_.push_back({run.get(), durations_[done_.size()]});
+            Encoded encoded = run.get();
+            done_.push_back({std::move(encoded.bytes), durations_[done_.size()]});
+            for (ArgbImage& picture : encoded.pictures) spare_.push_back(std::move(picture));
         } catch (const std::string& why) {
             fail(why);
         }
+    }
+
+    // The buffer of a picture already encoded, for the next: drawing into it
+    // faults in no new pages, as drawing into a fresh one would.
+    ArgbImage takeSpare() {
+        if (spare_.empty()) return {};
+        ArgbImage picture = std::move(spare_.back());
+        spare_.pop_back();
+        return picture;
     }
 
     [[noreturn]] void fail(const std::string& why) const {
@@ -223,7 +241,8 @@ private:
     std::size_t runLength_ = 1;
     unsigned atOnce_ = 1;
     Run run_;                                     // the run being gathered
-    std::deque<std::future<std::string>> inFlight_;  // the runs being encoded, in order
+    std::deque<std::future<Encoded>> inFlight_;  // the runs being encoded, in order
+    std::vector<ArgbImage> spare_;               // buffers for pictures to come
     std::vector<int> durations_;                  // of every run started
     std::vector<Done> done_;                      // the runs encoded, in order
 };

@@ -19,10 +19,11 @@ struct Shown {
 struct Recorder final : FrameSink {
     explicit Recorder(int steps = 100) : steps(steps) {}
     int stepsPerSecond() const override { return steps; }
-    void addFrame(const ArgbImage& picture, long start, long end) override {
+    ArgbImage addFrame(ArgbImage picture, long start, long end) override {
         EXPECT_EQ(picture.width, 320);
         EXPECT_EQ(picture.height, 240);
         shown.push_back({picture.pixels.front() & 0xFFFFFFu, start, end});
+        return picture;
     }
     void finish() override { ++finished; }
     int steps;
