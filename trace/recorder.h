@@ -55,6 +55,33 @@ inline TraceJson traceResult(int value) { return value; }
 inline TraceJson traceResult(float value) { return static_cast<double>(value); }
 inline TraceJson traceResult(const Text& value) { return traceText(value); }
 
+// The text that traceArgument(kind, value).dump() and traceResult(value).dump()
+// give, appended to `out` without making the JSON value: there is a line for
+// every call the program makes, 60 frames a second.
+void traceAppend(std::string& out, char kind, int value);
+void traceAppend(std::string& out, char kind, Number value);
+void traceAppend(std::string& out, char kind, const Text& value);
+void traceAppendResult(std::string& out, int value);
+void traceAppendResult(std::string& out, float value);
+void traceAppendResult(std::string& out, const Text& value);
+// {"op":"name" and, when the call has arguments, ,"args":[...]: a call's line
+// without its end.
+template <class Arguments>
+void traceCallStart(std::string& out, Call call, const Arguments& arguments) {
+    const CallInfo& info = callInfo(call);
+    out.assign(R"({"op":")").append(info.name).append("\"");
+    if constexpr (std::tuple_size_v<Arguments> > 0) {
+        out.append(R"(,"args":[)");
+        std::size_t i = 0;
+        const auto put = [&](const auto& argument) {
+            if (i > 0) out += ',';
+            traceAppend(out, info.arguments[i++], argument);
+        };
+        std::apply([&](const auto&... argument) { (put(argument), ...); }, arguments);
+        out += ']';
+    }
+}
+
 // Where a trace's lines go.
 class TraceOutput {
 public:
@@ -94,22 +121,25 @@ public:
 
     template <Call C, class Make, class Arguments>
     auto relay(Make make, const Arguments& arguments) {
-        const TraceJson args = traceArguments(callInfo(C).arguments, arguments);
+        // No JSON value lives across make(): nothing to destroy if it throws.
         if constexpr (C == Call::waitVerticalRetrace) {
-            writeRetrace(args);
+            writeRetrace();
             make();
         } else if constexpr (std::is_void_v<decltype(make())>) {
-            writeCall(C, args);
+            writeCall(C, arguments);
             make();
         } else {
             decltype(make()) result;
             try {
                 result = make();
             } catch (...) {
-                writeCall(C, args);
+                writeCall(C, arguments);
                 throw;
             }
-            writeCall(C, args, traceResult(result));
+            traceCallStart(line_, C, arguments);
+            line_.append(R"(,"result":)");
+            traceAppendResult(line_, result);
+            endCall();
             return result;
         }
     }
@@ -126,9 +156,13 @@ public:
     void noteExit(int status);  // the last line; flushes the stream
 
 private:
-    void writeCall(Call call, const TraceJson& args, TraceJson result = nullptr);
-    void writeRetrace(const TraceJson& args);
-    void putCall(Call call, const TraceJson& args, const TraceJson& result);
+    template <class Arguments>
+    void writeCall(Call call, const Arguments& arguments) {
+        traceCallStart(line_, call, arguments);
+        endCall();
+    }
+    void writeRetrace();
+    void endCall();  // line_ ends, and is written
     void writeLine(const TraceJson& line);
     void writeText(std::string_view line);
     void throwIfFailed() const;

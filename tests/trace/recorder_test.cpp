@@ -65,6 +65,38 @@ TEST(TraceTile, Hex) {
     EXPECT_EQ(hexToBytes(tileHex(all)), all);
 }
 
+// A call's line is put together without the JSON library's values; each
+// argument and result reads as that library writes it.
+TEST(TraceAppend, AsTheLibraryWrites) {
+    const auto appended = [](auto write) {
+        std::string out;
+        write(out);
+        return out;
+    };
+    const Number numbers[] = {Number(0), Number(-32768), Number(2.0f), Number(-0.25f), Number::real(-0.0),
+                              Number::real(0.0), Number::whole(1e18), Number::whole(-9223372036854775808.0),
+                              Number::whole(1.5e19), Number::whole(2e19), Number::whole(0.5), Number::real(1e300),
+                              Number::real(1e-5), Number::real(123456789012345680000.0), Number::real(5e-324),
+                              Number::real(1e15), Number::real(1e16), Number::real(std::nan("")),
+                              Number::real(-HUGE_VAL), Number(static_cast<float>(1.0322580337524414))};
+    for (const Number n : numbers) {
+        EXPECT_EQ(appended([&](std::string& out) { traceAppend(out, 'n', n); }), traceNumber(n).dump()) << n.value;
+        const auto f = static_cast<float>(n.value);
+        EXPECT_EQ(appended([&](std::string& out) { traceAppendResult(out, f); }), traceResult(f).dump()) << f;
+    }
+    for (const int i : {0, -1, 15, 2147483647, -2147483647 - 1}) {
+        EXPECT_EQ(appended([&](std::string& out) { traceAppend(out, 'i', i); }), TraceJson(i).dump());
+        EXPECT_EQ(appended([&](std::string& out) { traceAppendResult(out, i); }), traceResult(i).dump());
+    }
+    std::string all;
+    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+    for (const std::string& text : {all, std::string(), std::string("Esc \x1b \"q\" \\")}) {
+        EXPECT_EQ(appended([&](std::string& out) { traceAppend(out, 't', text); }), traceArgument('t', text).dump());
+        EXPECT_EQ(appended([&](std::string& out) { traceAppend(out, 'x', text); }), traceArgument('x', text).dump());
+        EXPECT_EQ(appended([&](std::string& out) { traceAppendResult(out, text); }), traceResult(text).dump());
+    }
+}
+
 // A PC on the virtual host with a recorder in front, the trace kept in lines.
 class Recorded : public ::testing::Test {
 protected:
