@@ -198,6 +198,7 @@ void renderScreen(const Adapter& a, ArgbImage& out) {
 }
 void renderPart(const Adapter& a, PictureArea area, RgbImage& out) { render<RgbFormat>(a, area, out); }
 void renderPart(const Adapter& a, PictureArea area, ArgbImage& out) { render<ArgbFormat>(a, area, out); }
+void renderPart(const Adapter& a, PictureArea area, RgbaImage& out) { render<RgbaFormat>(a, area, out); }
 void renderScreen(const Adapter& a, RgbaImage& out) {
     render<RgbaFormat>(a, {0, 0, a.spec->width, a.spec->height}, out);
 }

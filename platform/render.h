@@ -46,6 +46,7 @@ void renderScreen(const Adapter& a, RgbaImage& out);
 // screen made before; a picture of another size is made whole.
 void renderPart(const Adapter& a, PictureArea area, RgbImage& out);
 void renderPart(const Adapter& a, PictureArea area, ArgbImage& out);
+void renderPart(const Adapter& a, PictureArea area, RgbaImage& out);
 
 // What changed on the screen since it was last looked at. It compares the
 // video memory that the monitor shows (the visible page's bytes, or the text

@@ -1,7 +1,5 @@
 #include "web/web_host.h"
 
-#include <algorithm>
-#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -41,50 +39,30 @@ double WebHost::timeOfDay() { return browser::localTimeOfDay(); }
 
 void WebHost::writeError(std::string_view line) { browser::consoleError(line); }
 
-namespace {
-
-// The rectangle of pixels in which two pictures of one size differ; empty
-// where they are the same.
-Rect changedArea(const RgbaImage& before, const RgbaImage& now) {
-    int left = now.width, right = -1, top = -1, bottom = -1;
-    for (int y = 0; y < now.height; ++y) {
-        const std::uint32_t* a = before.pixels.data() + static_cast<std::size_t>(y) * now.width;
-        const std::uint32_t* b = now.pixels.data() + static_cast<std::size_t>(y) * now.width;
-        if (std::memcmp(a, b, sizeof *a * now.width) == 0) continue;
-        int first = 0, last = now.width - 1;
-        while (a[first] == b[first]) ++first;
-        while (a[last] == b[last]) --last;
-        left = std::min(left, first);
-        right = std::max(right, last);
-        if (top < 0) top = y;
-        bottom = y;
-    }
-    if (top < 0) return {};
-    return {left, top, right - left + 1, bottom - top + 1};
-}
-
-}  // namespace
-
 void WebHost::presentScreen(const EmulatedPc& pc) {
     const Size area = browser::monitorArea();
-    const bool newArea = area != area_;
-    if (!watch_.changed(pc.adapter()) && !newArea) return;
-    std::swap(picture_, shown_);  // the one on the canvas, to compare with
-    renderScreen(pc.adapter(), picture_);
+    const PictureArea part = watch_.look(pc.adapter());
+    if (part.empty() && area == area_) return;
+    const Size before{picture_.width, picture_.height};
+    renderPart(pc.adapter(), part, picture_);  // all of it at a new size
     const Size size{picture_.width, picture_.height};
-    const bool whole = newArea || size != Size{shown_.width, shown_.height};
+    const bool whole = area != area_ || size != before;
     area_ = area;
     // The canvas is the window: the same sharp scale as the desktop's.
     SharpScale scale = sharpScale(size, area);
     const Rect at = scale.target;
     if (at.width <= 0 || at.height <= 0) return;
-    const Rect changed = whole ? Rect{0, 0, at.width, at.height} : scaledReach(size, scale, changedArea(shown_, picture_));
-    if (changed.width == 0) return;  // other bytes, the same pixels
     scale.target.x = scale.target.y = 0;
     scaled_.resize(static_cast<std::size_t>(at.width) * at.height);
-    resampler_.scaleRows({picture_.pixels.data(), picture_.width, picture_.height}, scale, {scaled_.data(), at.width},
-                         changed.y, changed.height);
-    browser::present(scaled_.data(), at, changed, area);
+    const Area source = whole ? Area{{0, size.width}, {0, size.height}}
+                              : Area{{part.left, part.right}, {part.top, part.bottom}};
+    const Area changed = resampler_.scaleArea({picture_.pixels.data(), size.width, size.height}, scale,
+                                              {scaled_.data(), at.width}, source);
+    if (changed.empty()) return;
+    browser::present(scaled_.data(), at,
+                     {changed.columns.first, changed.rows.first, changed.columns.end - changed.columns.first,
+                      changed.rows.end - changed.rows.first},
+                     area);
 }
 
 void WebHost::serveRequests(const EmulatedPc& pc, std::string_view ending) {

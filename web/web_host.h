@@ -47,7 +47,6 @@ private:
     RetraceSchedule schedule_;
     ScreenWatch watch_;    // what the canvas holds
     RgbaImage picture_;    // the screen at the mode's resolution
-    RgbaImage shown_;      // the one before, to see what changed
     Size area_;            // the canvas's size when last shown
     Resampler resampler_;
     std::vector<std::uint32_t> scaled_;  // the picture as the canvas shows it
