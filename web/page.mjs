@@ -5,7 +5,9 @@ import createVantimor from "./vantimor.js";
 import { browserKeepsKey, hostRequestFor, leavesThePicture, pcKeyFor } from "./keys.mjs";
 
 const canvas = document.getElementById("screen");
-const context = canvas.getContext("2d", { alpha: false });
+// Opaque, and desynchronized: each picture goes to the screen straight from
+// the canvas, without a frame of the whole page (a third of the page's CPU).
+const context = canvas.getContext("2d", { alpha: false, desynchronized: true });
 const player = document.getElementById("player");
 const statusLine = document.getElementById("status");
 const restartButton = document.getElementById("restart");
