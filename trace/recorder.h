@@ -51,13 +51,10 @@ TraceJson traceArguments(std::string_view kinds, const Arguments& arguments) {
     }
 }
 
-inline TraceJson traceResult(int value) { return value; }
-inline TraceJson traceResult(float value) { return static_cast<double>(value); }
-inline TraceJson traceResult(const Text& value) { return traceText(value); }
-
-// The text that traceArgument(kind, value).dump() and traceResult(value).dump()
-// give, appended to `out` without making the JSON value: there is a line for
-// every call the program makes, 60 frames a second.
+// The text that traceArgument(kind, value).dump() gives, and for a result the
+// dump of its JSON value (a float as a double), appended to `out` without
+// making the JSON value: there is a line for every call the program makes, 60
+// frames a second.
 void traceAppend(std::string& out, char kind, int value);
 void traceAppend(std::string& out, char kind, Number value);
 void traceAppend(std::string& out, char kind, const Text& value);

@@ -82,18 +82,18 @@ TEST(TraceAppend, AsTheLibraryWrites) {
     for (const Number n : numbers) {
         EXPECT_EQ(appended([&](std::string& out) { traceAppend(out, 'n', n); }), traceNumber(n).dump()) << n.value;
         const auto f = static_cast<float>(n.value);
-        EXPECT_EQ(appended([&](std::string& out) { traceAppendResult(out, f); }), traceResult(f).dump()) << f;
+        EXPECT_EQ(appended([&](std::string& out) { traceAppendResult(out, f); }), TraceJson(static_cast<double>(f)).dump()) << f;
     }
     for (const int i : {0, -1, 15, 2147483647, -2147483647 - 1}) {
         EXPECT_EQ(appended([&](std::string& out) { traceAppend(out, 'i', i); }), TraceJson(i).dump());
-        EXPECT_EQ(appended([&](std::string& out) { traceAppendResult(out, i); }), traceResult(i).dump());
+        EXPECT_EQ(appended([&](std::string& out) { traceAppendResult(out, i); }), TraceJson(i).dump());
     }
     std::string all;
     for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
     for (const std::string& text : {all, std::string(), std::string("Esc \x1b \"q\" \\")}) {
         EXPECT_EQ(appended([&](std::string& out) { traceAppend(out, 't', text); }), traceArgument('t', text).dump());
         EXPECT_EQ(appended([&](std::string& out) { traceAppend(out, 'x', text); }), traceArgument('x', text).dump());
-        EXPECT_EQ(appended([&](std::string& out) { traceAppendResult(out, text); }), traceResult(text).dump());
+        EXPECT_EQ(appended([&](std::string& out) { traceAppendResult(out, text); }), traceText(text).dump());
     }
 }
 
