@@ -191,7 +191,7 @@ public:
     // unchanged pixel, so that the time stays whole.
     ArgbImage addFrame(ArgbImage picture, long start, long end) override {
         if (picture.width != size_.width || picture.height != size_.height)
-            throw OutputError{"cannot write " + file_.what() + ": a picture of another size"};
+            refuse("a picture of another size");
         if (const std::exception_ptr failure = queue_.failure()) std::rethrow_exception(failure);
         std::swap(previous_, picture);  // the picture before is given back
         const ArgbImage* before = &picture;
@@ -207,7 +207,7 @@ public:
     }
 
     void finish() override {
-        if (frames_ == 0) throw OutputError{"cannot write " + file_.what() + ": no pictures"};
+        if (frames_ == 0) refuse("no pictures");
         stopCompressing();
         if (const std::exception_ptr failure = queue_.failure()) std::rethrow_exception(failure);
         int error = 0;
@@ -227,6 +227,10 @@ private:
         return 0;
     }
 
+    // On the making thread, which leaves the system's reason to the other.
+    [[noreturn]] void refuse(const std::string& why) const {
+        throw OutputError{"cannot write " + file_.what() + ": " + why};
+    }
     // Only where giflib is used: by the compressing thread while it runs.
     [[noreturn]] void fail(const std::string& why) const {
         throw OutputError{"cannot write " + file_.what() + (reason_.empty() ? ": " + why : reason_)};
@@ -249,7 +253,7 @@ private:
         frame.rect = changedRect(picture, before);
         frame.delay = delay;
         if (!exactColours(picture, frame.rect, frame) && !quantizedColours(picture, frame.rect, frame))
-            throw OutputError{"cannot write " + file_.what() + ": cannot choose colours"};
+            refuse("cannot choose colours");
         queue_.push(std::move(frame));
     }
 
