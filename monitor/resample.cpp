@@ -95,30 +95,7 @@ int wholeRepeat(const std::vector<AxisTap>& taps, int source) {
     return factor;
 }
 
-// The first output pixel and the count of those whose taps touch source
-// pixels first..last; taps run in order, so they are one run.
-std::pair<int, int> tapsReaching(const std::vector<AxisTap>& taps, int first, int last) {
-    int from = -1, to = -1;
-    for (int i = 0; i < static_cast<int>(taps.size()); ++i) {
-        const AxisTap& tap = taps[static_cast<std::size_t>(i)];
-        if (tap.far < first || tap.near > last) continue;
-        if (from < 0) from = i;
-        to = i;
-    }
-    return from < 0 ? std::pair{0, 0} : std::pair{from, to - from + 1};
-}
-
 }  // namespace
-
-Rect scaledReach(Size source, const SharpScale& scale, Rect area) {
-    if (area.width <= 0 || area.height <= 0) return {};
-    const auto [x, width] = tapsReaching(axisTaps(source.width, scale.factorX, scale.target.width), area.x,
-                                         area.x + area.width - 1);
-    const auto [y, height] = tapsReaching(axisTaps(source.height, scale.factorY, scale.target.height), area.y,
-                                          area.y + area.height - 1);
-    if (width == 0 || height == 0) return {};
-    return {x, y, width, height};
-}
 
 void Resampler::prepare(ImageView source, const SharpScale& scale) {
     const Size size{source.width, source.height};
@@ -195,17 +172,6 @@ Area Resampler::scaleArea(ImageView source, const SharpScale& scale, PixelTarget
     const Area out{reached(columns_, sourceArea.columns), reached(rows_, sourceArea.rows)};
     scaleOutput(source, destination, out);
     return out.empty() ? Area{} : out;
-}
-
-void Resampler::scaleRows(ImageView source, const SharpScale& scale, PixelTarget destination, int firstRow,
-                          int rowCount) {
-    if (source.width <= 0 || source.height <= 0 || scale.target.width <= 0 || scale.target.height <= 0)
-        return;
-    prepare(source, scale);
-    // The rows asked for that the target has.
-    const int endRow = std::clamp(firstRow + std::max(rowCount, 0), 0, scale.target.height);
-    firstRow = std::clamp(firstRow, 0, endRow);
-    scaleOutput(source, destination, {{0, scale.target.width}, {firstRow, endRow}});
 }
 
 void Resampler::scaleOutput(ImageView source, PixelTarget destination, Area out) {

@@ -24,11 +24,6 @@ std::vector<AxisTap> axisTaps(int source, int factor, int target);
 
 std::uint32_t blendPixels(std::uint32_t a, std::uint32_t b, int weight);
 
-// The part of a scaled picture (relative to scale.target's corner) that the
-// source pixels in `area` reach: where they change, only that part does.
-// Empty for an empty area.
-Rect scaledReach(Size source, const SharpScale& scale, Rect area);
-
 struct ImageView {
     const std::uint32_t* pixels = nullptr;
     int width = 0, height = 0;
@@ -61,8 +56,6 @@ public:
     // Writes only the part of that rectangle that a part of the source
     // reaches; returns that part, counted from the rectangle's top left.
     Area scaleArea(ImageView source, const SharpScale& scale, PixelTarget destination, Area sourceArea);
-    // Only the rows firstRow to firstRow + rowCount - 1 of scale.target.
-    void scaleRows(ImageView source, const SharpScale& scale, PixelTarget destination, int firstRow, int rowCount);
 
 private:
     void prepare(ImageView source, const SharpScale& scale);

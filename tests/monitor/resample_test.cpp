@@ -268,8 +268,9 @@ TEST(Resampler, PixelScalingCopiesEveryPixelToABlockOfItsOwn) {
 namespace vantimor {
 namespace {
 
-// A change of some source pixels changes the scaled picture only inside their
-// reach, and the reach holds nothing that cannot change.
+// A change of some source pixels changes the scaled picture only inside the
+// part that scaleArea says it wrote, and that part holds nothing that cannot
+// change.
 TEST(ScaledReach, HoldsEveryChangedPixelAndNoMore) {
     const int w = 16, h = 10;
     std::vector<std::uint32_t> before(w * h);
@@ -289,7 +290,11 @@ TEST(ScaledReach, HoldsEveryChangedPixelAndNoMore) {
             for (int y = area.y; y < area.y + area.height; ++y)
                 for (int x = area.x; x < area.x + area.width; ++x) after[y * w + x] ^= 0x00FFFFFFu;
             Resampler().scale({after.data(), w, h}, at, {now.data(), s.target.width});
-            const Rect reach = scaledReach({w, h}, s, area);
+            std::vector<std::uint32_t> scratch(now.size());
+            const Area part = Resampler().scaleArea({after.data(), w, h}, at, {scratch.data(), s.target.width},
+                                                    {{area.x, area.x + area.width}, {area.y, area.y + area.height}});
+            const Rect reach{part.columns.first, part.rows.first, part.columns.end - part.columns.first,
+                             part.rows.end - part.rows.first};
             int changedLeft = s.target.width, changedRight = -1, changedTop = s.target.height, changedBottom = -1;
             for (int y = 0; y < s.target.height; ++y) {
                 for (int x = 0; x < s.target.width; ++x) {
@@ -306,42 +311,9 @@ TEST(ScaledReach, HoldsEveryChangedPixelAndNoMore) {
             EXPECT_EQ(reach, (Rect{changedLeft, changedTop, changedRight - changedLeft + 1, changedBottom - changedTop + 1}));
         }
     }
-    EXPECT_EQ(scaledReach({w, h}, sharpScale({w, h}, {64, 48}), {3, 3, 0, 5}), Rect{});
-}
-
-}  // namespace
-}  // namespace vantimor
-
-namespace vantimor {
-namespace {
-
-// A band of rows is those rows of the whole picture, and nothing else is written.
-TEST(Resampler, BandOfRows) {
-    const int w = 16, h = 10;
-    std::vector<std::uint32_t> src(w * h);
-    for (std::size_t i = 0; i < src.size(); ++i) src[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8);
-    const Size window{50, 37};
-    const SharpScale s = sharpScale({w, h}, window);
-    std::vector<std::uint32_t> whole(static_cast<std::size_t>(window.width) * window.height);
-    Resampler resampler;
-    resampler.scale({src.data(), w, h}, s, {whole.data(), window.width});
-    struct Band {
-        int first, count, wantFirst, wantEnd;
-    };
-    for (const Band band : {Band{0, 1, 0, 1}, Band{5, 7, 5, 12}, Band{s.target.height - 3, 10, s.target.height - 3, s.target.height},
-                            Band{-4, 6, 0, 2}, Band{3, 0, 3, 3}}) {
-        SCOPED_TRACE(testing::Message() << "rows " << band.first << " +" << band.count);
-        std::vector<std::uint32_t> out(whole.size(), 0x11111111u);
-        resampler.scaleRows({src.data(), w, h}, s, {out.data(), window.width}, band.first, band.count);
-        for (int y = 0; y < window.height; ++y) {
-            const bool inBand = y - s.target.y >= band.wantFirst && y - s.target.y < band.wantEnd;
-            for (int x = 0; x < window.width; ++x) {
-                const std::size_t i = static_cast<std::size_t>(y) * window.width + x;
-                const bool inside = inBand && x >= s.target.x && x < s.target.x + s.target.width;
-                ASSERT_EQ(out[i], inside ? whole[i] : 0x11111111u) << x << "," << y;
-            }
-        }
-    }
+    std::vector<std::uint32_t> scratch(64 * 48);
+    EXPECT_TRUE(Resampler().scaleArea({before.data(), w, h}, sharpScale({w, h}, {64, 48}), {scratch.data(), 64},
+                                      {{3, 3}, {3, 8}}).empty());
 }
 
 }  // namespace
