@@ -3,6 +3,7 @@
 // calls the `page` bridge.
 import createVantimor from "./vantimor.js";
 import { browserKeepsKey, hostRequestFor, leavesThePicture, pcKeyFor } from "./keys.mjs";
+import { noticesShown, showNotice } from "./notice.mjs";
 
 const canvas = document.getElementById("screen");
 // Opaque, and desynchronized: each picture goes to the screen straight from
@@ -28,6 +29,7 @@ const state = {
   downloads: 0,          // files offered
   look: null,            // the monitor's look in force, by name
   lookRefused: null,     // the word of the address's ?scaling= that names no look
+  notices: noticesShown, // the last notices shown over the monitor
 };
 window.vantimor = state;
 
@@ -150,12 +152,14 @@ async function offerScreenshot(mode, monitor) {
     { name: `${stem}-monitor.png`, bytes: new Uint8Array(await monitorPng.arrayBuffer()) },
   ];
   download(zipOf(files, when), `${stem}.zip`);
+  showNotice(`saved ${stem}.zip`);
 }
 
 // The address's ?scaling=, kept as the look changes.
 const addressLook = new URLSearchParams(location.search).get("scaling");
 
 function showLook(name) {
+  if (state.look !== null && state.look !== name) showNotice(`look: ${name} (F7: the next)`);
   state.look = name;
   lookButton.textContent = `Look: ${name}`;
   const address = new URL(location.href);
@@ -189,12 +193,16 @@ async function offerTrace(ending) {
   const pieces = await Promise.all(trace.pieces);
   const unpacked = await Promise.all(pieces.map((p) => new Response(p.stream().pipeThrough(new DecompressionStream("gzip"))).blob()));
   download(new Blob([...unpacked, ending], { type: "application/x-ndjson" }), name);
+  showNotice(`saved ${name}`);
 }
 
 const page = {
   present,
   offerScreenshot(mode, monitor) {
-    offerScreenshot(mode, monitor).catch((error) => console.error(`The screenshot could not be offered: ${error.message}`));
+    offerScreenshot(mode, monitor).catch((error) => {
+      console.error(`The screenshot could not be offered: ${error.message}`);
+      showNotice("no screenshot saved");
+    });
   },
   lookAsked: () => state.look ?? addressLook ?? "",
   lookShown: showLook,
@@ -202,9 +210,13 @@ const page = {
     state.lookRefused = word;
     statusLine.textContent = `?scaling=${word} names no look (${names}): the monitor is sharp.`;
     console.warn(statusLine.textContent);
+    showNotice(statusLine.textContent);
   },
   offerTrace(ending) {
-    offerTrace(ending).catch((error) => console.error(`The trace could not be offered: ${error.message}`));
+    offerTrace(ending).catch((error) => {
+      console.error(`The trace could not be offered: ${error.message}`);
+      showNotice("no trace saved");
+    });
   },
   beginTrace() {
     if (trace.writer) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The web page in a real browser: builds it (scripts/web.sh --build-only, into the native
 # build's web-page/), then checks it in Debian's chromium against the headless runner's
-# pictures (tests/web/browser_test.mjs).
+# pictures (tests/web/browser_test.mjs and tests/web/page_*_test.mjs).
 # Needs VANTIMOR_BUILD_DIR (a native build with vantimor-headless) and VANTIMOR_SOURCE_DIR.
 # Without the web tools it is skipped: exit status 77, which ctest reports as a skip.
 set -euo pipefail
@@ -41,6 +41,16 @@ installed=$(node -p "require('./node_modules/playwright-core/package.json').vers
 if [[ "$installed" != "$wanted" ]]; then
   npm ci --no-audit --no-fund --prefer-offline
 fi
-VANTIMOR_WEB_DIR=$VANTIMOR_WEB_BUILD_DIR/site VANTIMOR_WEB_TEST_PAGES=$VANTIMOR_WEB_BUILD_DIR/test-pages \
-  VANTIMOR_HEADLESS=$headless VANTIMOR_SHARP_SCALE=$build_dir/sharp-scale \
-  CHROMIUM=$(command -v chromium) node browser_test.mjs
+export VANTIMOR_WEB_DIR=$VANTIMOR_WEB_BUILD_DIR/site VANTIMOR_WEB_TEST_PAGES=$VANTIMOR_WEB_BUILD_DIR/test-pages \
+  VANTIMOR_HEADLESS=$headless VANTIMOR_SHARP_SCALE=$build_dir/sharp-scale CHROMIUM=$(command -v chromium)
+# Every file of the page's tests, one after another (each starts its own browser); all run
+# even when one fails.
+failed=()
+for test_file in browser_test.mjs page_*_test.mjs; do
+  [[ -f $test_file ]] || continue
+  node "$test_file" || failed+=("$test_file")
+done
+if (( ${#failed[@]} )); then
+  echo "web_browser: failed: ${failed[*]}" >&2
+  exit 1
+fi
