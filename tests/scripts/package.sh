@@ -38,6 +38,23 @@ appstreamcli validate --no-net "$prefix/share/metainfo/$app_id.metainfo.xml" >"$
   fail "appstreamcli refused the metainfo: $(cat "$work/appstream.log")"
 grep -q "<release version=\"$version\"" "$prefix/share/metainfo/$app_id.metainfo.xml" ||
   fail "the metainfo's release is not $version"
+# Published at an address, the metainfo names it and shows the gallery's pictures there;
+# an address that is not a plain https:// one is refused.
+metainfo_at() {
+  cmake -DTEMPLATE="$source_dir/packaging/vantimor.metainfo.xml.in" -DOUT="$work/$2" -DHOMEPAGE="$1" \
+    -DVANTIMOR_APP_ID="$app_id" -DPROJECT_VERSION="$version" -DVANTIMOR_RELEASE_DATE=2027-01-04 \
+    -P "$source_dir/packaging/metainfo.cmake"
+}
+! grep -q "<screenshot" "$prefix/share/metainfo/$app_id.metainfo.xml" || fail "screenshots without an address"
+metainfo_at https://example.org/vantimor/ published.xml >"$work/metainfo.log" 2>&1 ||
+  fail "no metainfo for an address: $(cat "$work/metainfo.log")"
+appstreamcli validate --no-net "$work/published.xml" >"$work/appstream.log" 2>&1 ||
+  fail "appstreamcli refused the published metainfo: $(cat "$work/appstream.log")"
+grep -q '<url type="homepage">https://example.org/vantimor/</url>' "$work/published.xml" || fail "no homepage"
+shots=$(sed -n 's|.*<image type="source">https://example.org/vantimor/gallery/\(.*\)</image>|\1|p' "$work/published.xml")
+[[ $(wc -w <<<"$shots") -ge 2 ]] || fail "the published metainfo shows $(wc -w <<<"$shots") screenshots"
+for shot in $shots; do [[ -f $source_dir/docs/gallery/$shot ]] || fail "the screenshot $shot is no picture of the gallery"; done
+! metainfo_at 'https://example.org/"><x' refused.xml >/dev/null 2>&1 || fail "an address with markup was taken"
 for dir in "$build" "$source_dir"; do
   refs=$(grep -rlaF -- "$dir" "$prefix" || true)
   [[ -z $refs ]] || fail "installed files refer to $dir: $refs"
