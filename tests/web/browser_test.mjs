@@ -501,6 +501,28 @@ describe("the web page", () => {
         await context.close();
       }
     });
+
+    // Large enough for the crt look's scanlines: the WebAssembly draws every look as the
+    // native build does, at sizes other than the screenshots' 1600 x 1200.
+    for (const [width, height, ratio] of [[1000, 760, 2], [900, 700, 2.5]]) {
+      it(`draws the pixel and crt looks as the native build does, ${width} x ${height} at a ratio of ${ratio}`, async () => {
+        const context = await newContext(browser, { viewport: { width, height }, deviceScaleFactor: ratio });
+        try {
+          const menu = runHeadless([]);
+          for (const look of ["crt", "pixel"]) {
+            const { page, errors } = await openPage(context, `${url}?scaling=${look}`);
+            await page.waitForFunction(() => window.vantimor.waitingForKey);
+            const area = await canvasArea(page);
+            assert.ok(area.height >= 1200, `the canvas is ${area.height} high`);
+            await waitForCanvas(page, sharpScaled(menu.picture(menu.captures[0]), area, look));
+            assertNoErrors(errors);
+            await page.close();
+          }
+        } finally {
+          await context.close();
+        }
+      });
+    }
   });
 
   describe("offline, and a new build", () => {
