@@ -41,10 +41,11 @@ std::string digitsOf(const Limbs& n) {
     auto at = out.end();
     for (std::uint32_t limb : n)
         for (int i = 0; i < limbDigits; ++i, limb /= 10) *--at = static_cast<char>('0' + limb % 10);
-    return out.substr(out.find_first_not_of('0'));
+    const std::size_t first = out.find_first_not_of('0');
+    return first == std::string::npos ? "0" : out.substr(first);
 }
 
-// The exact digits of a positive finite float and the power of ten of the
+// The exact digits of a finite float (not negative) and the power of ten of the
 // last: the float is m · 2^e, which is (m · 5^-e) · 10^e when e < 0.
 struct ExactDecimal {
     std::string digits;

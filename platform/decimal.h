@@ -13,8 +13,8 @@ struct SevenDigits {
     int exponent = 0;
 };
 
-// The seven digits nearest a positive finite float's exact value, an exact half
-// going to the even one: as "%.6e" writes them.
+// The seven digits nearest the exact value of a finite float, not negative, an
+// exact half going to the even one: as "%.6e" writes them (0 gives {"0000000", 0}).
 SevenDigits sevenDigits(float magnitude);
 
 // The digits of n, appended.

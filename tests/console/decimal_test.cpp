@@ -45,7 +45,7 @@ TEST(SevenDigits, Examples) {
 
 TEST(SevenDigits, EdgesAsPrintf) {
     const float edges[] = {
-        1.0f, 0.1f, 0.5f, 2.0f / 3.0f, 1e-7f, 1e-8f, 12345675.0f, 12345665.0f, 1234567.5f, 1234568.5f,
+        0.0f, 1.0f, 0.1f, 0.5f, 2.0f / 3.0f, 1e-7f, 1e-8f, 12345675.0f, 12345665.0f, 1234567.5f, 1234568.5f,
         16777215.0f, 16777216.0f, 9999999.0f, 99999995.0f, 9.9999995e-5f, 9.9999995e20f, 1.99999988f,
         0x1p-11f,          // 0.00048828125: eight digits, an exact half
         3 * 0x1p-10f,      // 0.0029296875: the same, from odd
