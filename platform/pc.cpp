@@ -1,8 +1,9 @@
 #include "platform/pc.h"
 
-#include <cstdio>
+#include <string>
 
 #include "platform/clock.h"
+#include "platform/decimal.h"
 #include "platform/graphics.h"
 #include "platform/text.h"
 
@@ -106,9 +107,10 @@ void EmulatedPc::flushGraphicsText() {
 bool EmulatedPc::typeKey(Key key) { return pushKey(keys_, key); }
 
 void EmulatedPc::reportFatal(const PcFault& fault, std::uint32_t operations) {
-    char address[16];
-    std::snprintf(address, sizeof address, "%04X:%04X", 0x0F1Cu, (operations * 3u) & 0xFFFFu);
-    const std::string report = fault.message + " in module " + moduleName + " at address " + address;
+    std::string report = fault.message + " in module " + moduleName + " at address ";
+    decimal::appendHex4(report, 0x0F1Cu);
+    report += ':';
+    decimal::appendHex4(report, operations * 3u);
     flushGraphicsText();  // what the program printed before the fault, then the report
     text::newLine(adapter_);
     text::print(adapter_, report, true);

@@ -4,11 +4,11 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 
+#include "platform/decimal.h"
 #include "platform/fault.h"
 #include "platform/font.h"
 #include "platform/graphics.h"
@@ -136,10 +136,9 @@ std::string formatInteger(double value) {
     constexpr double limit = 9.2e18;  // well inside the 64-bit range
     const double clamped = std::isnan(value) ? 0.0 : std::fmax(-limit, std::fmin(limit, value));
     const long long n = static_cast<long long>(clamped);
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%c%llu ", n < 0 ? '-' : ' ',
-                  n < 0 ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n));
-    return buffer;
+    std::string out(1, n < 0 ? '-' : ' ');
+    decimal::appendDecimal(out, n < 0 ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n));
+    return out += ' ';
 }
 
 // The value as the program's single: out of range means infinite.
@@ -152,13 +151,8 @@ float toSingle(double value) {
 
 // 7 significant digits, trailing zeros dropped, placed in fixed or E notation.
 std::string formatSingleMagnitude(float magnitude) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.6e", static_cast<double>(magnitude));  // "d.dddddde+XX"
-    std::string digits;
-    digits += buffer[0];
-    digits.append(buffer + 2, 6);
+    auto [digits, exponent] = decimal::sevenDigits(magnitude);
     while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-    const int exponent = std::atoi(std::strchr(buffer, 'e') + 1);
     const int n = static_cast<int>(digits.size());
 
     if (exponent >= 0 && exponent < 7) {
@@ -175,8 +169,10 @@ std::string formatSingleMagnitude(float magnitude) {
 
     std::string out = digits.substr(0, 1);
     if (n > 1) out.append(".").append(digits, 1);
-    std::snprintf(buffer, sizeof buffer, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
-    return out.append(buffer);
+    out.append(exponent < 0 ? "E-" : "E+");
+    if (std::abs(exponent) < 10) out += '0';
+    decimal::appendDecimal(out, std::abs(exponent));
+    return out;
 }
 
 std::string formatSingle(double value) {

@@ -27,6 +27,7 @@ test_packages=(
   webp                           # webpinfo, to look into the animations
   ffmpeg                         # ffprobe, to look into the videos
   emscripten chromium            # the web build and its browser test
+  terser                         # the web build's minified loader
   stress-ng                      # the test suite run with every core busy
   time                           # the replay's peak memory (scripts/measure-replay.sh)
 )

@@ -25,7 +25,8 @@ while (($#)); do
 done
 jobs=$(nproc)
 
-if ! command -v emcc >/dev/null 2>&1 || ! command -v node >/dev/null 2>&1; then
+if ! command -v emcc >/dev/null 2>&1 || ! command -v node >/dev/null 2>&1 ||
+  ! command -v terser >/dev/null 2>&1; then
   "$root/scripts/setup.sh" --test
 else
   "$root/scripts/setup.sh"

@@ -128,8 +128,6 @@ void traceAppendResult(std::string& out, const Text& value) { appendText(out, va
 TraceRecorder::TraceRecorder(Display& display, Console& console, TraceOutput& out, std::string name)
     : Relay(display, console), out_(out), name_(std::move(name)) {}
 
-void TraceRecorder::writeLine(const TraceJson& line) { writeText(line.dump()); }
-
 void TraceRecorder::writeText(std::string_view line) {
     errno = 0;
     out_.writeLine(line);
@@ -140,7 +138,7 @@ void TraceRecorder::throwIfFailed() const {
     if (out_.failed()) throw OutputError{"cannot write the trace" + (name_.empty() ? "" : " " + name_) + systemReason()};
 }
 
-void TraceRecorder::endCall() {
+void TraceRecorder::endLine() {
     line_ += '}';
     writeText(line_);
 }
@@ -153,15 +151,29 @@ void TraceRecorder::writeRetrace() {
         line_.append(R"(,"time":)");
         appendReal(line_, *time);
     }
-    endCall();
+    endLine();
 }
 
+// The notes are written as the calls are, without JSON values: the page then
+// carries none of the JSON library's values and their writer.
 void TraceRecorder::noteCapture(std::string_view fileName, double time) {
-    writeLine({{"capture", fileName}, {"time", time}});
+    line_.assign(R"({"capture":)");
+    appendText(line_, fileName);
+    line_.append(R"(,"time":)");
+    appendReal(line_, time);
+    endLine();
 }
-void TraceRecorder::noteFatal(std::string_view message) { writeLine({{"fatal", message}}); }
+
+void TraceRecorder::noteFatal(std::string_view message) {
+    line_.assign(R"({"fatal":)");
+    appendText(line_, message);
+    endLine();
+}
+
 void TraceRecorder::noteExit(int status) {
-    writeLine({{"exit", status}});
+    line_.assign(R"({"exit":)");
+    appendInteger(line_, status);
+    endLine();
     errno = 0;
     out_.flush();  // the last line: what is still buffered must be written now
     throwIfFailed();

@@ -139,7 +139,7 @@ public:
             traceCallStart(line_, C, arguments);
             line_.append(R"(,"result":)");
             traceAppendResult(line_, result);
-            endCall();
+            endLine();
             return result;
         }
     }
@@ -149,7 +149,8 @@ public:
     // pictures timed as the session ran. Nothing leaves the line without.
     std::function<std::optional<double>()> retraceClock;
 
-    // The lines besides the calls.
+    // The lines besides the calls; their texts' bytes are characters as the
+    // calls' are (a capture's name and a fault's message are ASCII).
     // `time`: seconds since the run's start.
     void noteCapture(std::string_view fileName, double time);
     void noteFatal(std::string_view message);
@@ -159,11 +160,10 @@ private:
     template <class Arguments>
     void writeCall(Call call, const Arguments& arguments) {
         traceCallStart(line_, call, arguments);
-        endCall();
+        endLine();
     }
     void writeRetrace();
-    void endCall();  // line_ ends, and is written
-    void writeLine(const TraceJson& line);
+    void endLine();  // line_ ends, and is written
     void writeText(std::string_view line);
     void throwIfFailed() const;
 

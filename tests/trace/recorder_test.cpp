@@ -333,6 +333,15 @@ TEST_F(Recorded, Notes) {
     EXPECT_EQ(lines(), expected);
 }
 
+// The notes' texts are escaped as the calls' are.
+TEST_F(Recorded, NotesEscaped) {
+    recorder_.noteCapture("a\"b\\c.png", 2.5);
+    recorder_.noteFatal("tab\there\nand \x01");
+    const std::vector<std::string> expected = {R"({"capture":"a\"b\\c.png","time":2.5})",
+                                               R"({"fatal":"tab\there\nand \u0001"})"};
+    EXPECT_EQ(lines(), expected);
+}
+
 TEST(TraceRecorder, FailingStream) {
     NullHost host;
     EmulatedPc pc(host);
