@@ -14,9 +14,10 @@
 // The time is the writer's wall clock time for the 300 pictures; "floor_us"
 // is the direct side's, "ratio" the one over the other, "cpu_ratio" the same
 // for the process's CPU (libvpx's threads included), "convert_ms" the direct
-// side's conversion of a picture and "encode_ratio" the writer's time over
-// libvpx's encoding alone (the direct side's time less its conversions). The direct side is set as the writer is and
-// converts as it does: its packets must be the ones in the writer's file.
+// side's conversion of a picture (the writer's own function) and
+// "encode_ratio" the writer's time over libvpx's encoding alone (the direct
+// side's time less its conversions). The direct side is set as the writer is:
+// its packets must be the ones in the writer's file.
 #include <benchmark/benchmark.h>
 #include <vpx/vp8cx.h>
 #include <vpx/vpx_encoder.h>
@@ -35,6 +36,7 @@
 
 #include "bench/mode_twelve.h"
 #include "pictures/animation_file.h"
+#include "pictures/i444.h"
 
 namespace vantimor::bench {
 
@@ -72,24 +74,6 @@ private:
     std::chrono::steady_clock::time_point wall_;
     double cpu_ = 0;
 };
-
-// As the writer converts: full-range BT.601 in integers, rounded.
-void toI444(const ArgbImage& picture, vpx_image_t& image) {
-    for (int y = 0; y < picture.height; ++y) {
-        const std::uint32_t* row = picture.pixels.data() + static_cast<std::size_t>(y) * picture.width;
-        std::uint8_t* luma = image.planes[VPX_PLANE_Y] + static_cast<std::ptrdiff_t>(y) * image.stride[VPX_PLANE_Y];
-        std::uint8_t* blue = image.planes[VPX_PLANE_U] + static_cast<std::ptrdiff_t>(y) * image.stride[VPX_PLANE_U];
-        std::uint8_t* red = image.planes[VPX_PLANE_V] + static_cast<std::ptrdiff_t>(y) * image.stride[VPX_PLANE_V];
-        for (int x = 0; x < picture.width; ++x) {
-            const int r = static_cast<int>(row[x] >> 16 & 0xFF);
-            const int g = static_cast<int>(row[x] >> 8 & 0xFF);
-            const int b = static_cast<int>(row[x] & 0xFF);
-            luma[x] = static_cast<std::uint8_t>((77 * r + 150 * g + 29 * b + 128) >> 8);
-            blue[x] = static_cast<std::uint8_t>(std::min(255, (32768 + 128 - 43 * r - 85 * g + 128 * b) >> 8));
-            red[x] = static_cast<std::uint8_t>(std::min(255, (32768 + 128 + 128 * r - 107 * g - 21 * b) >> 8));
-        }
-    }
-}
 
 // libvpx alone, set as the writer sets it.
 class DirectVp9 {
@@ -133,7 +117,7 @@ public:
 
     void add(const ShownPicture& shown, Stopwatch& converting) {
         converting.start();
-        toI444(shown.picture, image_);
+        pictures::toI444(shown.picture, image_);
         converting.stop();
         const std::int64_t end = std::max(shown.end, shown.start + 1);
         encode(&image_, shown.start, end - shown.start, frames_++ % keyFrameDistance == 0 ? VPX_EFLAG_FORCE_KF : 0);
