@@ -10,11 +10,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/vantimor.h"
 #include "bench/floor.h"
+#include "bench/mode_twelve.h"
 #include "pictures/animation_file.h"
-#include "hosts/null_host.h"
-#include "platform/pc.h"
 
 namespace vantimor::bench {
 
@@ -23,39 +21,6 @@ namespace {
 constexpr int pictureCount = 60;
 constexpr int height = 480;
 
-struct Shown {
-    ArgbImage picture;
-    std::int64_t start, end;  // milliseconds
-};
-
-// The times in milliseconds, as the WebP file has them (the GIF's hundredths
-// only rounder).
-struct Keeper final : pictures::FrameSink {
-    int stepsPerSecond() const override { return 1000; }
-    ArgbImage addFrame(ArgbImage picture, std::int64_t start, std::int64_t end) override {
-        shown.push_back({std::move(picture), start, end});
-        return {};
-    }
-    void finish() override {}
-    std::vector<Shown> shown;
-};
-
-// The first changed pictures of mode 12, as the runner's animation has them.
-std::vector<Shown> modeTwelvePictures() {
-    Keeper keeper;
-    pictures::ChangedPictures changes(height, keeper);
-    NullHost host;
-    host.typeAt(0.1, Key{'7', 0});
-    host.onRetrace = [&](EmulatedPc& pc) {
-        changes.offer(pc.adapter(), host.time);
-        if (keeper.shown.size() > pictureCount) throw ProgramEnd{0};
-    };
-    EmulatedPc pc(host);
-    runProgram(pc, pc, pc, runVantimor);
-    keeper.shown.resize(pictureCount);
-    return keeper.shown;
-}
-
 double processSeconds() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
@@ -63,7 +28,7 @@ double processSeconds() {
 }
 
 void AnimationPicture(benchmark::State& state) {
-    const std::vector<Shown> shown = modeTwelvePictures();
+    const std::vector<ShownPicture> shown = modeTwelvePictures(pictureCount, height);
     const auto format = static_cast<pictures::AnimationFormat>(state.range(0));
     const std::filesystem::path file = std::filesystem::temp_directory_path() /
         ("vantimor-bench-" + std::to_string(::getpid()) + pictures::animationExtension(format));
@@ -71,7 +36,7 @@ void AnimationPicture(benchmark::State& state) {
     for (auto _ : state) {
         const auto sink = pictures::openAnimation(file, format, pictures::monitorSize(height));
         const std::int64_t per = 1000 / sink->stepsPerSecond();
-        for (const Shown& s : shown) sink->addFrame(s.picture, s.start / per, s.end / per);
+        for (const ShownPicture& s : shown) sink->addFrame(s.picture, s.start / per, s.end / per);
         sink->finish();
     }
     const double cpu = processSeconds() - cpuFrom;

@@ -23,6 +23,7 @@
 #include "files/errors.h"
 #include "files/unnamed_file.h"
 #include "pictures/animation_file.h"
+#include "pictures/i444.h"
 
 namespace vantimor::pictures {
 
@@ -121,25 +122,6 @@ struct Packet {
     std::int64_t end = 0;
     bool key = false;
 };
-
-// Full-range BT.601 in integers, rounded: the eight bits of each channel
-// with nothing lost to a narrower range.
-void toI444(const ArgbImage& picture, vpx_image_t& image) {
-    for (int y = 0; y < picture.height; ++y) {
-        const std::uint32_t* row = picture.pixels.data() + static_cast<std::size_t>(y) * picture.width;
-        std::uint8_t* luma = image.planes[VPX_PLANE_Y] + static_cast<std::ptrdiff_t>(y) * image.stride[VPX_PLANE_Y];
-        std::uint8_t* blue = image.planes[VPX_PLANE_U] + static_cast<std::ptrdiff_t>(y) * image.stride[VPX_PLANE_U];
-        std::uint8_t* red = image.planes[VPX_PLANE_V] + static_cast<std::ptrdiff_t>(y) * image.stride[VPX_PLANE_V];
-        for (int x = 0; x < picture.width; ++x) {
-            const int r = static_cast<int>(row[x] >> 16 & 0xFF);
-            const int g = static_cast<int>(row[x] >> 8 & 0xFF);
-            const int b = static_cast<int>(row[x] & 0xFF);
-            luma[x] = static_cast<std::uint8_t>((77 * r + 150 * g + 29 * b + 128) >> 8);
-            blue[x] = static_cast<std::uint8_t>(std::min(255, (32768 + 128 - 43 * r - 85 * g + 128 * b) >> 8));
-            red[x] = static_cast<std::uint8_t>(std::min(255, (32768 + 128 + 128 * r - 107 * g - 21 * b) >> 8));
-        }
-    }
-}
 
 class WebmVideo final : public FrameSink {
 public:

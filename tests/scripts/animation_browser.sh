@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The runner's animated WebP files in Debian's chromium (tests/web/animation_test.mjs):
-# the browser's decoder finds every frame with its duration and the last picture as captured.
+# the browser's decoder finds every frame with its duration and the last picture as captured;
+# its WebM videos play to their end in a <video> element, with their length and frame count.
 # Needs VANTIMOR_BUILD_DIR (a native build with vantimor-headless) and VANTIMOR_SOURCE_DIR.
 # Without chromium or node it is skipped: exit status 77, which ctest reports as a skip.
 set -euo pipefail

@@ -14,7 +14,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 "$bench" --benchmark_min_time=0.001 --benchmark_format=json >"$out" 2>/dev/null || fail "the benchmarks exited with $?"
 ! grep -q '"error_occurred": true' "$out" || fail "a benchmark stopped: $(grep -A1 '"error_occurred": true' "$out" | tail -n 1)"
-for group in ClearPage EraseBox FaceOutline FloodFill TileFill PageSwap PrintTextLine WholeFrame RenderRgb WindowPicture ScaleToWindow; do
+for group in ClearPage EraseBox FaceOutline FloodFill TileFill PageSwap PrintTextLine WholeFrame RenderRgb WindowPicture ScaleToWindow WebmOverLibvpx; do
   grep -q "\"name\": \"$group/" "$out" || fail "no $group benchmark ran"
 done
 [[ $(grep -c '"name": "WholeFrame/' "$out") == 21 ]] || fail "not every mode and fill style had its whole-frame benchmark"

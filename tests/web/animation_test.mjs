@@ -2,7 +2,8 @@
 // through playwright-core): the browser's own decoder finds every frame that
 // the file's chunks list, with their durations, and shows the last picture as
 // the runner captured it. Its WebM videos play in a <video> element that
-// reports their length as ffprobe reads it.
+// reports their length as ffprobe reads it and decodes one frame for each
+// change of the picture in the run's captures.
 //
 //   node animation_test.mjs
 // Environment: VANTIMOR_HEADLESS (a native vantimor-headless), CHROMIUM
@@ -118,10 +119,32 @@ describe("the runner's animated WebP in the browser", () => {
   }
 });
 
+// The frames a video of milliseconds has for the run's captures (the trace's
+// capture lines give their times): a picture that differs from the one before
+// begins a frame, or replaces the frame begun in that same millisecond.
+function framesOfCaptures(traceFile, folder) {
+  let frames = 0, before = null, changedIn = -1;
+  for (const line of readFileSync(traceFile, "utf8").split("\n")) {
+    if (!line.startsWith('{"capture"')) continue;
+    const { capture, time } = JSON.parse(line);
+    const picture = decodePng(readFileSync(path.join(folder, capture))).rgb;
+    if (before?.equals(picture)) continue;
+    const step = Math.floor(time * 1000 + 1e-6);
+    if (step !== changedIn) ++frames;
+    changedIn = step;
+    before = picture;
+  }
+  return frames;
+}
+
 // The length (seconds) a <video> element reports once it has the video's head,
-// and whether it plays to its end.
-async function videoInBrowser(page, url) {
-  return page.evaluate(async (url) => {
+// whether it plays to its end, and how many frames it decoded by then. The
+// count is the decoder's, dropped frames included: a loaded machine makes the
+// renderer drop frames that come late (at 16 times the pace most of them),
+// never the decoder, which needs every frame for the next. Should the count
+// come after the end, it is waited for until it reaches `frames`.
+async function videoInBrowser(page, url, frames) {
+  return page.evaluate(async ({ url, frames }) => {
     const video = document.createElement("video");
     video.muted = true;
     video.src = url;
@@ -137,10 +160,15 @@ async function videoInBrowser(page, url) {
       video.onended = resolve;
       video.onerror = () => reject(new Error(`the video stops: ${video.error?.message}`));
     });
-    const result = { duration, width: video.videoWidth, height: video.videoHeight, ended: video.ended };
+    const guard = Date.now() + 30000;  // only against a count that never comes
+    while (video.getVideoPlaybackQuality().totalVideoFrames < frames && Date.now() < guard)
+      await new Promise((resolve) => setTimeout(resolve, 10));
+    const quality = video.getVideoPlaybackQuality();
+    const result = { duration, width: video.videoWidth, height: video.videoHeight, ended: video.ended,
+      decoded: quality.totalVideoFrames, dropped: quality.droppedVideoFrames };
     video.remove();
     return result;
-  }, url);
+  }, { url, frames });
 }
 
 describe("the runner's WebM video in the browser", () => {
@@ -169,14 +197,23 @@ describe("the runner's WebM video in the browser", () => {
     const keys = path.join(work, "run.keys");
     writeFileSync(keys, "0.1 7\n1.0 f\n1.5 f\n");
     const file = path.join(work, "run.webm");
-    execFileSync(headless, ["run", "--keys", keys, "--until", "3", "--animation", file]);
-    const probed = Number(execFileSync("ffprobe", ["-v", "error", "-show_entries", "format=duration",
-      "-of", "default=noprint_wrappers=1:nokey=1", file]).toString());
-    const shown = await videoInBrowser(page, `${url}run.webm`);
+    const trace = path.join(work, "run.jsonl");
+    const captures = path.join(work, "run-frames");
+    execFileSync(headless, ["run", "--keys", keys, "--until", "3", "--animation", file, "--trace", trace,
+      "--frames", captures, "--frames-shape", "monitor"]);
+    const frames = framesOfCaptures(trace, captures);
+    const probe = (entries) => execFileSync("ffprobe", ["-v", "error", ...entries,
+      "-of", "default=noprint_wrappers=1:nokey=1", file]).toString();
+    const probed = Number(probe(["-show_entries", "format=duration"]));
+    const probedFrames = Number(probe(["-count_frames", "-show_entries", "stream=nb_read_frames"]));
+    assert.ok(frames > 30, `${frames} changes of the picture in 3 s of mode 12`);
+    assert.equal(probedFrames, frames, "ffprobe's frames against the captures' changes");
+    const shown = await videoInBrowser(page, `${url}run.webm`, frames);
     assert.equal(shown.width, 640);
     assert.equal(shown.height, 480);
     assert.ok(Math.abs(shown.duration - probed) <= 0.01, `the browser says ${shown.duration} s, ffprobe ${probed} s`);
     assert.ok(shown.duration >= 3 && shown.duration <= 3.02, `${shown.duration} s for a run of 3 s`);
     assert.ok(shown.ended);
+    assert.equal(shown.decoded, frames, `the browser decoded ${shown.decoded} frames (${shown.dropped} not shown)`);
   });
 });
