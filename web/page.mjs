@@ -155,13 +155,25 @@ async function offerScreenshot(mode, monitor) {
   showNotice(`saved ${stem}.zip`);
 }
 
-// The address's ?scaling=, kept as the look changes.
+// What the page keeps between visits (the look, the keypad); where the
+// browser keeps nothing (a private window, storage blocked) it does without.
+function stored(name) {
+  try { return localStorage.getItem(`vantimor-${name}`); } catch { return null; }
+}
+function store(name, value) {
+  try { localStorage.setItem(`vantimor-${name}`, value); } catch {}
+}
+
+// The address's ?scaling=, kept as the look changes; else the last look here.
 const addressLook = new URLSearchParams(location.search).get("scaling");
+const storedLook = stored("look");
 
 function showLook(name) {
   if (state.look !== null && state.look !== name) showNotice(`look: ${name} (F7: the next)`);
   state.look = name;
+  store("look", name);
   lookButton.textContent = `Look: ${name}`;
+  lookButton.setAttribute("aria-label", lookButton.textContent);
   const address = new URL(location.href);
   const current = address.searchParams.get("scaling");
   if (current === name || (current === null && name === "sharp")) return;
@@ -204,9 +216,10 @@ const page = {
       showNotice("no screenshot saved");
     });
   },
-  lookAsked: () => state.look ?? addressLook ?? "",
+  lookAsked: () => state.look ?? addressLook ?? storedLook ?? "",
   lookShown: showLook,
   lookRefused(word, names) {
+    if (word !== addressLook) return;  // a stored word of another build: sharp, quietly
     state.lookRefused = word;
     statusLine.textContent = `?scaling=${word} names no look (${names}): the monitor is sharp.`;
     console.warn(statusLine.textContent);
@@ -330,10 +343,13 @@ function showKeypad(shown) {
   keypadToggle.setAttribute("aria-pressed", String(shown));
 }
 
-// Without a keyboard (touch first) the keypad is there from the start.
-showKeypad(matchMedia("(pointer: coarse)").matches && !matchMedia("(any-pointer: fine)").matches);
+// Without a keyboard (touch first) the keypad is there from the start, unless
+// it was put away here before.
+const storedKeypad = stored("keypad");
+showKeypad(storedKeypad ? storedKeypad === "shown" : matchMedia("(pointer: coarse)").matches && !matchMedia("(any-pointer: fine)").matches);
 keypadToggle.addEventListener("click", () => {
   showKeypad(keypad.hidden);
+  store("keypad", keypad.hidden ? "hidden" : "shown");
   backToThePicture();
 });
 
@@ -352,11 +368,25 @@ function enterFullscreen() {
     (error) => console.warn(`No full screen: ${error.message}`));
 }
 
+function showFullscreen(on) {
+  fullscreenButton.textContent = on ? "Leave full screen" : "Full screen";
+  fullscreenButton.setAttribute("aria-pressed", on);
+}
+
+// Where the page may not have full screen (an iPhone, a frame without the
+// right) the player fills the viewport instead.
+const fullscreenReal = document.fullscreenEnabled && player.requestFullscreen;
+document.addEventListener("fullscreenchange", () => showFullscreen(document.fullscreenElement === player));
 fullscreenButton.addEventListener("click", () => {
-  if (document.fullscreenElement) document.exitFullscreen();
+  if (!fullscreenReal) showFullscreen(player.classList.toggle("filled"));
+  else if (document.fullscreenElement) document.exitFullscreen();
   else enterFullscreen();
   backToThePicture();
 });
+
+// The touch guide names the buttons by the symbols that a narrow row shows.
+document.getElementById("buttons-guide").textContent = `Buttons: ${[...document.querySelectorAll("#controls [data-symbol]")]
+  .map((b) => `${b.dataset.symbol} ${b.getAttribute("aria-label").split(":")[0].toLowerCase()}`).join(", ")}.`;
 
 for (const request of ["screenshot", "trace", "look"]) {
   document.getElementById(request).addEventListener("click", () => {
