@@ -122,11 +122,12 @@ expect_window_size() { within "the window's size does not come to $1" size_is "$
 # start_vantimor [EXECUTABLE [ARGS...]]: starts vantimor, or another program of
 # the desktop host, and waits for its window: sets vantimor_pid and wid.
 # Neither input nor output is redirected (/dev/null is not), so keys come from
-# the window and the fatal error report waits for one.
+# the window and the fatal error report waits for one. Only a mapped window
+# counts: one that is not yet (or never) shown takes no focus.
 start_vantimor() {
   "${1:-$vantimor}" "${@:2}" </dev/null >/dev/null 2>"$work/stderr" &
   vantimor_pid=$!
-  wid=$(timeout "$patience" xdotool search --sync --all --pid "$vantimor_pid" --name '^vantimor$' | head -n 1) ||
+  wid=$(timeout "$patience" xdotool search --sync --onlyvisible --all --pid "$vantimor_pid" --name '^vantimor$' | head -n 1) ||
     fail "no vantimor window within $patience s: $(cat "$work/stderr")"
   [[ -n $wid ]] || fail "no vantimor window"
   within "cannot focus the window" focus_window
