@@ -199,6 +199,23 @@ changed_from() {
 # picture PREVIOUS, then takes NAME.
 shot_after_change() { within "the window did not change from $2" changed_from "$1" "$2"; }
 
+# above_notices NAME: the shot's top three quarters, as NAME-above.png: the
+# window's notices lie over the monitor's foot, below them.
+above_notices() { convert "$work/$1.png" -gravity North -crop 100%x75%+0+0 +repage "$work/$1-above.png"; }
+
+changed_above_notices() {
+  shot "$1"
+  above_notices "$1"
+  above_notices "$2"
+  (($(differing "$work/$1-above.png" "$work/$2-above.png") > 0))
+}
+
+# shot_after_change_above_notices NAME PREVIOUS: as shot_after_change, but only a
+# change of the program's picture counts, not a notice coming or going.
+shot_after_change_above_notices() {
+  within "the window did not change from $2 above its notices" changed_above_notices "$1" "$2"
+}
+
 # monitor NAME WIDTH HEIGHT: the window's picture sampled back to the mode's
 # own pixels (the middle of each, where the scaling does not blend).
 monitor() { convert "$work/$1.png" -sample "${2}x${3}!" "$work/$1-mode.png"; }

@@ -28,7 +28,7 @@ record_then_end() {
   xdotool key F10
   wait_for_stderr "recording (F10 saves it in $pictures)"
   xdotool type 7
-  shot_after_change "cube-$how" "menu-$how"  # the recording has a second picture
+  shot_after_change_above_notices "cube-$how" "menu-$how"  # the recording has a second picture
   [[ -z $(finals) ]] || fail "$how: a picture shows while recording: $(finals)"
   [[ $(cat "$trace") == older ]] || fail "$how: the trace was replaced while it was written"
   seen=$(parts)

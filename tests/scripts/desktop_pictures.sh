@@ -103,7 +103,7 @@ xdotool key F10
 wait_for_stderr "recording (F10 saves it in $pictures)"
 [[ -z $(find "$pictures" -name "vantimor-*.webp") ]] || fail "a file shows while recording: $(ls -A "$pictures")"
 xdotool type x  # a second picture: the aspect setting changes
-shot_after_change menu-x menu
+shot_after_change_above_notices menu-x menu
 xdotool key F10
 wait_for_stderr "saved the recording"
 recording=$(find "$pictures" -name 'vantimor-*.webp')
