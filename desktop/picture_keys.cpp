@@ -5,6 +5,7 @@
 #include <ctime>
 #include <system_error>
 
+#include "desktop/frame_queue.h"
 #include "desktop/picture_files.h"
 #include "files/errors.h"
 #include "pictures/animation_file.h"
@@ -86,8 +87,8 @@ void PictureKeys::toggleRecording(const Adapter& adapter) {
         makePicturesFolder(folder_);
         const OutputName file = OutputName::firstFree(folder_, pictureStem(std::time(nullptr)),
                                                       pictures::animationExtension(format_));
-        std::unique_ptr<pictures::FrameSink> sink =
-            pictures::openAnimation(file, format_, pictures::monitorSize(recordingHeight));
+        std::unique_ptr<pictures::FrameSink> sink = std::make_unique<FrameQueue>(
+            pictures::openAnimation(file, format_, pictures::monitorSize(recordingHeight)));
         pictures::FrameSink& to = *sink;
         recording_.emplace(
             Recording{file, std::move(sink), pictures::ChangedPictures(recordingHeight, to, look_.scaling()), now()});
