@@ -30,7 +30,7 @@ struct HostSettings {
     Scaling scaling = Scaling::sharp;  // the window's look at the start
     int screenshotHeight = 1200;       // of F9's monitor picture
     std::filesystem::path pictures;    // where pictures go; empty: the user's picture folder
-    pictures::AnimationFormat recording = pictures::AnimationFormat::webp;
+    pictures::AnimationFormat recording = pictures::AnimationFormat::webm;
     std::string notice;                // shown over the monitor from the start, when not empty
 };
 
