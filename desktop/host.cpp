@@ -84,8 +84,10 @@ bool startVideo(std::string& error) {
 DesktopHost::DesktopHost(Window& window, TimingLog& log, HostSettings settings)
     : window_(window), log_(log), settings_(settings),
       pictures_(window.sdlWindow(), settings.scaling, settings.screenshotHeight,
-                settings.pictures.empty() ? picturesFolder() : settings.pictures, settings.recording) {
+                settings.pictures.empty() ? picturesFolder() : settings.pictures, settings.recording,
+                [this](const std::string& text) { notify(text); }) {
     if (settings.keysFromInput) stream_.emplace(0);
+    if (!settings.notice.empty()) notify(settings.notice);
 }
 
 void DesktopHost::awaitRetrace(EmulatedPc& pc) {
@@ -109,7 +111,8 @@ bool DesktopHost::awaitKey(EmulatedPc& pc) {
             continue;
         }
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, idleWaitMs)) handleEvents(&event, pc);
+        const bool waiting = SDL_WaitEventTimeout(&event, idleWaitMs) == 1;
+        handleEvents(waiting ? &event : nullptr, pc);  // without events too: a notice's time may be over
     }
     return !quit_;  // a closed window ends the program as the end of input does
 }
@@ -153,6 +156,10 @@ void DesktopHost::handleEvents(const SDL_Event* first, EmulatedPc& pc) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle(event, pc);
     lookedAt_ = steadyNow();
+    if (window_.noticeEnded(lookedAt_)) {
+        redrawDue_ = true;
+        log_.note("notice-gone");
+    }
     if (redrawDue_) {
         window_.redraw(screen_.image());
         redrawDue_ = false;
@@ -216,6 +223,13 @@ void DesktopHost::nextLook() {
     pictures_.announce("look: " + name + " (F7: the next)", "the monitor's look is now " + name);
 }
 
+// Shown at once, even on a picture that does not change.
+void DesktopHost::notify(const std::string& text) {
+    window_.notify(text, steadyNow());
+    redrawDue_ = true;
+    log_.note("notice", text.c_str());
+}
+
 void DesktopHost::type(EmulatedPc& pc, Key key) {
     pc.typeKey(key);  // a full buffer drops the key, as the PC's does
     if (!log_.active()) return;
@@ -253,7 +267,7 @@ Session sessionOf(trace::TraceFile* trace) {
 }  // namespace
 
 int runDesktop(const std::function<void(Display&, Console&)>& program, const WindowOptions& options,
-               const std::string& tracePath, std::optional<WindowOptions>* leftAs) {
+               const std::string& tracePath, std::optional<WindowOptions>* leftAs, const std::string& notice) {
     // Opened before the window, so that a bad path is a usage error.
     std::optional<trace::TraceFile> trace;
     // From the trace's temporary on, every ending signal either ends the
@@ -298,6 +312,7 @@ int runDesktop(const std::function<void(Display&, Console&)>& program, const Win
     settings.screenshotHeight = options.screenshotHeight;
     settings.pictures = options.pictures;
     settings.recording = options.recording;
+    settings.notice = notice;
     int status = 0;
     {
         DesktopHost host(*window, log, settings);

@@ -30,7 +30,8 @@ struct HostSettings {
     Scaling scaling = Scaling::sharp;  // the window's look at the start
     int screenshotHeight = 1200;       // of F9's monitor picture
     std::filesystem::path pictures;    // where pictures go; empty: the user's picture folder
-    pictures::AnimationFormat recording = pictures::AnimationFormat::webp;
+    pictures::AnimationFormat recording = pictures::AnimationFormat::webm;
+    std::string notice;                // shown over the monitor from the start, when not empty
 };
 
 class DesktopHost final : public PcHost {
@@ -57,16 +58,17 @@ private:
     void noteConsumedKeys(const EmulatedPc& pc);
     void hostKeyDown(HostKey key, const EmulatedPc& pc);
     void nextLook();
+    void notify(const std::string& text);
 
     Window& window_;
     TimingLog& log_;
     HostSettings settings_;
     std::optional<StreamKeys> stream_;
+    bool redrawDue_ = false;  // before pictures_, whose end may still give a notice
     PictureKeys pictures_;
     ScreenPicture<ArgbImage> screen_;  // what the window shows
     RetraceSchedule schedule_;
     bool quit_ = false;
-    bool redrawDue_ = false;
     double lookedAt_ = 0;  // when SDL last looked for events, on the steady clock
     // For the timing log only.
     bool keysWaiting_ = false;
@@ -77,7 +79,9 @@ private:
 // status. With a trace ("-" standard output), the session is recorded there.
 // `leftAs`, when given and the window opened, becomes the options with the
 // window as the user left it (size, position, full screen, look).
+// `notice`, when not empty, shows over the monitor from the start.
 int runDesktop(const std::function<void(Display&, Console&)>& program, const WindowOptions& options = {},
-               const std::string& trace = "", std::optional<WindowOptions>* leftAs = nullptr);
+               const std::string& trace = "", std::optional<WindowOptions>* leftAs = nullptr,
+               const std::string& notice = "");
 
 }  // namespace vantimor::desktop

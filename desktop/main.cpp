@@ -2,6 +2,8 @@
 #include <clocale>
 #include <iostream>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "app/vantimor.h"
 #include "desktop/host.h"
@@ -33,6 +35,15 @@ WindowOptions readSettings(const CommandLine& command, SettingsFile& file) {
     return file.options();
 }
 
+// The window's notice of a settings file's problems: the first, as standard
+// error has it, and how many more there are.
+std::string settingsNotice(const SettingsFile& file) {
+    const std::vector<std::string>& problems = file.problems();
+    if (problems.empty()) return "";
+    if (problems.size() == 1) return problems.front();
+    return problems.front() + " (and " + std::to_string(problems.size() - 1) + " more on standard error)";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -46,8 +57,8 @@ int main(int argc, char** argv) {
                                                [&](const CommandLine& line) { return readSettings(line, settings); });
         if (command.exitStatus) return *command.exitStatus;
         std::optional<WindowOptions> leftAs;
-        const int status =
-            vantimor::desktop::runDesktop(vantimor::runVantimor, command.window, command.trace, &leftAs);
+        const int status = vantimor::desktop::runDesktop(vantimor::runVantimor, command.window, command.trace,
+                                                         &leftAs, settingsNotice(settings));
         try {
             if (leftAs) settings.remember(*leftAs);
         } catch (const vantimor::OutputError& e) {

@@ -34,12 +34,13 @@ constexpr const char* footer =
     "F9 writes vantimor-DATE-TIME.png at the mode's resolution and\n"
     "vantimor-DATE-TIME-monitor.png, the 4:3 monitor in the look in force at\n"
     "--screenshot-height (1600 x 1200 by default, whatever the window's size); F10\n"
-    "records vantimor-DATE-TIME.webp, an animated WebP of 640 x 480 in the look in\n"
-    "force with the pictures' real durations (.gif or .webm, VP9 video, with\n"
+    "records vantimor-DATE-TIME.webm, a VP9 video of 640 x 480 in the look in force\n"
+    "with the pictures' real durations (.webp, an animated WebP, or .gif with\n"
     "--record-format or the settings' recording). A picture takes its name (the next\n"
     "free one: -2, -3, ...) only once complete; one cut short (SIGHUP, SIGKILL, the\n"
-    "display lost) leaves nothing. The window's title and standard error say what\n"
-    "was saved, and which look F7 chose.\n"
+    "display lost) leaves nothing. A notice over the monitor, for two seconds, the\n"
+    "window's title and standard error say what was saved (a recording's length\n"
+    "too) or why not, and which look F7 chose.\n"
     "The looks: sharp repeats each pixel to the largest whole multiple that fits\n"
     "and smooths the rest to fill the 4:3 monitor. pixel keeps every row exact: the\n"
     "rows repeated by the largest whole multiple whose 4:3 picture fits, the\n"
@@ -122,7 +123,7 @@ CommandLine readCommandLine(int argc, const char* const* argv, const std::string
                    "Height of F9's monitor picture, 1 to 4320 pixels (4:3); default 1200")
         ->type_name("N");
     app.add_option("--record-format", recordFormat,
-                   "The format of F10's recordings: webp (animated WebP, the default), gif or webm (VP9 video)")
+                   "The format of F10's recordings: webm (VP9 video, the default), webp (animated WebP) or gif")
         ->type_name("webp|gif|webm");
     app.add_option("--display", display, "The monitor to open on (and go full screen on), from 0")
         ->type_name("N")

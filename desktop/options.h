@@ -27,7 +27,7 @@ struct WindowOptions {
     std::optional<Point> position;  // the window's frame's top-left, where it was left
     std::optional<int> display;     // the monitor to open on, from 0
     std::filesystem::path pictures;  // where pictures go; empty: the user's picture folder
-    pictures::AnimationFormat recording = pictures::AnimationFormat::webp;
+    pictures::AnimationFormat recording = pictures::AnimationFormat::webm;
 };
 
 struct CommandLine {

@@ -1,14 +1,15 @@
 // The window's own keys for pictures: a screenshot (the mode's picture at its
 // own resolution and, beside it, the 4:3 monitor at a fixed size in the look
 // in force) and a recording of the window's pictures, with their real
-// durations, into an animated WebP in the look in force. What was saved, or
-// why not, goes to the window's title and to standard error; a failure never
-// stops the demo.
+// durations, into an animation or video in the look in force. What was saved,
+// or why not, goes to the window's title, its notice and standard error; a
+// failure never stops the demo.
 #pragma once
 
 #include <SDL2/SDL_video.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,8 +29,11 @@ public:
     // A recording is made at this height (640 x 480), whatever the window's size.
     static constexpr int recordingHeight = 480;
 
+    // Shows a notice over the monitor.
+    using Notify = std::function<void(const std::string& text)>;
+
     PictureKeys(SDL_Window* window, Scaling scaling, int screenshotHeight, std::filesystem::path folder,
-                pictures::AnimationFormat format = pictures::AnimationFormat::webp);
+                pictures::AnimationFormat format, Notify notify);
     ~PictureKeys();  // a recording still running is saved
     PictureKeys(const PictureKeys&) = delete;
     PictureKeys& operator=(const PictureKeys&) = delete;
@@ -44,7 +48,8 @@ public:
         if (recording_) record(adapter);
     }
     bool recording() const { return recording_.has_value(); }
-    // Says what the window does now, for a moment, on its title and standard error.
+    // Says what the window does now, for a moment, on its title (and in its
+    // notice) and on standard error.
     void announce(const std::string& title, const std::string& line) { tell(title, line); }
     // Puts the window's title back once a message has been read.
     void tick();
@@ -60,12 +65,14 @@ private:
     static double now();  // seconds of the steady clock
     void record(const Adapter& adapter);
     void stopRecording();
-    void tell(const std::string& title, const std::string& line);
+    // The notice says what the title says, unless it is given.
+    void tell(const std::string& title, const std::string& line, const std::string& notice = "");
 
     SDL_Window* window_;
     Size screenshotSize_;
     std::filesystem::path folder_;
     pictures::AnimationFormat format_;
+    Notify notify_;
     std::optional<Recording> recording_;
     MonitorLook look_;  // the look in force, as the window draws
     ArgbImage monitor_;

@@ -24,7 +24,9 @@ public:
     // part of the picture that changed), "key" (a key from the window reaches
     // the PC), "consumed" (the program took the waiting keys), "shown" (the
     // first picture drawn after the program took them reaches the window),
-    // "wait" (the program waits for a key, the picture it waits with shown).
+    // "wait" (the program waits for a key, the picture it waits with shown),
+    // "notice" (a notice is to show over the monitor; detail: its text),
+    // "notice-gone" (its time is over, and the picture is drawn again without it).
     void note(const char* event, const char* detail = nullptr);
 
 private:

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "desktop/notice.h"
 #include "files/atomic_file.h"
 #include "files/errors.h"
 #include "monitor/layout.h"
@@ -45,7 +46,8 @@ Area allOf(const ArgbImage& p) { return {0, 0, p.width, p.height}; }
 // Scales into the window's own surface, which the X server is sent as is.
 class SurfacePresenter final : public Presenter {
 public:
-    SurfacePresenter(SDL_Window* window, Scaling scaling) : window_(window), look_(scaling) {}
+    SurfacePresenter(SDL_Window* window, Scaling scaling, Notice& notice)
+        : window_(window), look_(scaling), notice_(notice) {}
 
     void show(const ArgbImage& picture, Area changed) override { draw(picture, changed); }
     void redraw(const ArgbImage& picture) override {
@@ -76,11 +78,10 @@ private:
                            newShadow;
         if (fresh) changed = allOf(picture);
         if (SDL_MUSTLOCK(canvas)) SDL_LockSurface(canvas);
-        if (fresh) SDL_FillRect(canvas, nullptr, SDL_MapRGB(canvas->format, 0, 0, 0));
-        const Area part = look_.draw(viewOf(picture), scale,
-                                     {static_cast<std::uint32_t*>(canvas->pixels), canvas->pitch / 4}, changed);
+        const Area reached = drawPicture(picture, scale, {static_cast<std::uint32_t*>(canvas->pixels), canvas->pitch / 4},
+                                         changed, fresh, canvas);
         if (SDL_MUSTLOCK(canvas)) SDL_UnlockSurface(canvas);
-        const SDL_Rect r{scale.target.left + part.left, scale.target.top + part.top, part.width(), part.height()};
+        const SDL_Rect r{reached.left, reached.top, reached.width(), reached.height()};
         if (!direct) {
             SDL_Rect from = fresh ? SDL_Rect{0, 0, surface->w, surface->h} : r;
             SDL_Rect to = from;
@@ -88,13 +89,30 @@ private:
         }
         if (fresh) {
             SDL_UpdateWindowSurface(window_);
-        } else if (!part.empty()) {
+        } else if (!reached.empty()) {
             SDL_UpdateWindowSurfaceRects(window_, &r, 1);
         }
         drawn_ = surface;
         size_ = {surface->w, surface->h};
         scale_ = scale;
         pictureSize_ = {picture.width, picture.height};
+    }
+
+    // The changed part of the picture, with the notice over it while one shows:
+    // what it covered is put back first, so the canvas under it stays the
+    // picture's own. Returns the part of the window drawn.
+    Area drawPicture(const ArgbImage& picture, const SharpScale& scale, PixelTarget target, Area changed, bool fresh,
+                     SDL_Surface* canvas) {
+        if (fresh) {
+            cover_.forget();
+            SDL_FillRect(canvas, nullptr, SDL_MapRGB(canvas->format, 0, 0, 0));
+        }
+        const Area lifted = cover_.lift(target);
+        const Area part = look_.draw(viewOf(picture), scale, target, changed);
+        const Area drawn = areaAt(scale.target.left + part.left, scale.target.top + part.top, part.width(),
+                                  part.height());
+        const Area laid = notice_.showing() ? cover_.lay(notice_.image(scale.target), target) : Area{};
+        return joined(joined(drawn, lifted), laid);
     }
 
     // A 32-bit canvas for a window surface of another depth (rare).
@@ -113,6 +131,8 @@ private:
 
     SDL_Window* window_;
     MonitorLook look_;
+    Notice& notice_;
+    NoticeCover cover_;
     const SDL_Surface* drawn_ = nullptr;  // the surface drawn last, to know a new one
     Size size_;
     SharpScale scale_;
@@ -131,8 +151,10 @@ using TexturePtr = std::unique_ptr<SDL_Texture, DestroyTexture>;
 // drawn one to one.
 class RendererPresenter final : public Presenter {
 public:
-    RendererPresenter(SDL_Renderer* renderer, Scaling scaling) : renderer_(renderer), look_(scaling) {}
+    RendererPresenter(SDL_Renderer* renderer, Scaling scaling, Notice& notice)
+        : renderer_(renderer), look_(scaling), notice_(notice) {}
     ~RendererPresenter() override {
+        noticeTexture_.reset();
         picture_.reset();
         expanded_.reset();
         scaled_.reset();
@@ -152,6 +174,7 @@ public:
     void redraw(const ArgbImage& picture) override {
         if (empty(picture)) return;
         // After a device reset the textures are gone: upload again.
+        noticeTexture_.reset();
         picture_.reset();
         expanded_.reset();
         scaled_.reset();
@@ -196,7 +219,27 @@ private:
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
         SDL_RenderCopy(renderer_, source, nullptr, &target);
+        if (notice_.showing()) drawNotice(notice_.image(at));
         SDL_RenderPresent(renderer_);
+    }
+
+    // Blended over the monitor from a texture of its own, made again for each new image.
+    void drawNotice(const NoticeImage& notice) {
+        if (notice.at.empty()) return;
+        if (!noticeTexture_ || noticeSerial_ != notice.serial) {
+            noticeTexture_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                                   notice.at.width(), notice.at.height()));
+            if (!noticeTexture_ ||
+                SDL_UpdateTexture(noticeTexture_.get(), nullptr, notice.pixels.data(), notice.at.width() * 4) != 0) {
+                noticeTexture_.reset();
+                return;
+            }
+            SDL_SetTextureBlendMode(noticeTexture_.get(), SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(noticeTexture_.get(), SDL_ScaleModeNearest);
+            noticeSerial_ = notice.serial;
+        }
+        const SDL_Rect to{notice.at.left, notice.at.top, notice.at.width(), notice.at.height()};
+        SDL_RenderCopy(renderer_, noticeTexture_.get(), nullptr, &to);
     }
 
     // Scaled in the look into a texture of the monitor rectangle's size: only
@@ -264,7 +307,9 @@ private:
 
     SDL_Renderer* renderer_;
     MonitorLook look_;
-    TexturePtr picture_, expanded_, scaled_;
+    Notice& notice_;
+    TexturePtr picture_, expanded_, scaled_, noticeTexture_;
+    int noticeSerial_ = 0;
     Size pictureSize_, expandedSize_, scaledSize_;
     bool expandedValid_ = false;
     SharpScale scale_;                        // of the scaled texture
@@ -462,20 +507,19 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
     // default only: the user's own SDL_FRAMEBUFFER_ACCELERATION wins.
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     RenderPath path = chooseRenderPath(window);
-    std::unique_ptr<Presenter> presenter;
+    std::unique_ptr<Window> opened(new Window(window, std::move(path.name)));
     if (path.renderer) {
-        presenter = std::make_unique<RendererPresenter>(path.renderer, options.scaling);
+        opened->presenter_ = std::make_unique<RendererPresenter>(path.renderer, options.scaling, *opened->notice_);
     } else {
-        presenter = std::make_unique<SurfacePresenter>(window, options.scaling);
+        opened->presenter_ = std::make_unique<SurfacePresenter>(window, options.scaling, *opened->notice_);
     }
     SDL_ShowWindow(window);
-    std::unique_ptr<Window> opened(new Window(window, std::move(presenter), std::move(path.name)));
     opened->windowed_ = {false, size, position};
     return opened;
 }
 
-Window::Window(SDL_Window* window, std::unique_ptr<Presenter> presenter, std::string path)
-    : window_(window), presenter_(std::move(presenter)), path_(std::move(path)) {
+Window::Window(SDL_Window* window, std::string path)
+    : window_(window), notice_(std::make_unique<Notice>()), path_(std::move(path)) {
 #ifdef VANTIMOR_HAVE_X11
     xDisplay_ = x11Display(window);
 #endif
@@ -490,6 +534,8 @@ void Window::show(const ArgbImage& picture) { presenter_->show(picture, allOf(pi
 void Window::show(const ArgbImage& picture, Area changed) { presenter_->show(picture, changed); }
 void Window::redraw(const ArgbImage& picture) { presenter_->redraw(picture); }
 void Window::setScaling(Scaling scaling) { presenter_->setScaling(scaling); }
+void Window::notify(const std::string& text, double now) { notice_->show(text, now); }
+bool Window::noticeEnded(double now) { return notice_->expire(now); }
 
 bool Window::awaitEvents(double seconds) {
     seconds = std::max(seconds, 0.0);

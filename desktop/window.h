@@ -16,6 +16,7 @@ struct SDL_Window;
 
 namespace vantimor::desktop {
 
+class Notice;
 class Presenter;
 
 // Before SDL's video starts (SDL passes on to it the X errors it does not
@@ -51,6 +52,12 @@ public:
     WindowPlace place() const;
     // Shows the pictures from now on in that look; the next one is drawn whole.
     void setScaling(Scaling scaling);
+    // Shows `text` over the monitor from `now` (the host's steady clock) for
+    // a moment, from the next picture or redraw on.
+    void notify(const std::string& text, double now);
+    // True once, when the notice's time is over: the picture must then be
+    // redrawn, which shows it whole again.
+    bool noticeEnded(double now);
     // Waits up to `seconds` for the window's events, and returns whether
     // there may be some to handle now (SDL_PollEvent). On X11 it sleeps on
     // the X connection itself, to the nanosecond and without taking the
@@ -61,11 +68,12 @@ public:
     SDL_Window* sdlWindow() const { return window_; }
 
 private:
-    Window(SDL_Window* window, std::unique_ptr<Presenter> presenter, std::string path);
+    Window(SDL_Window* window, std::string path);
 
     SDL_Window* window_;
     void* xDisplay_ = nullptr;  // the X connection, or null on another system
-    std::unique_ptr<Presenter> presenter_;
+    std::unique_ptr<Notice> notice_;
+    std::unique_ptr<Presenter> presenter_;  // draws the notice too
     std::string path_;
     WindowPlace windowed_;  // as it was when it last went full screen
 };

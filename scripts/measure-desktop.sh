@@ -9,7 +9,7 @@
 # With --crt, a second window in the CRT look (--scaling crt) turns the same
 # cube beside it, measured over the same seconds, against the first (sharp).
 #   scripts/measure-desktop.sh [--build DIR] [--floor DIR] [--seconds N] [--rounds N] [--keys N] [--trace] [--record]
-#                              [--window WxH] [--crt]
+#                              [--record-format FMT] [--window WxH] [--crt]
 #     --build DIR   where vantimor was built (default: build)
 #     --floor DIR   where vantimor-window-floor was built (default: the --build DIR)
 #     --seconds N   how long each round of CPU and the retraces is measured (default 10)
@@ -17,6 +17,7 @@
 #     --keys N      how many keys are timed (default 20)
 #     --trace       the window records its session (vantimor --trace), to measure that
 #     --record      record the window (F10) while the CPU is measured
+#     --record-format FMT  record in that format (webp, gif, webm; implies --record)
 #     --window WxH  the windows' size (default 1280x960)
 #     --crt         a window in the CRT look beside the sharp one
 # The timings come from vantimor's own log (VANTIMOR_TIMING_LOG=FILE, which
@@ -32,10 +33,11 @@ rounds=3
 keys=20
 trace=0
 record=""
+record_format=""
 size=1280x960
 crt=""
 
-usage() { sed -n '11,21p' "$0" | sed 's/^# \{0,1\}//'; }
+usage() { sed -n '11,22p' "$0" | sed 's/^# \{0,1\}//'; }
 while (($#)); do
   case $1 in
     --build) build=${2:?--build needs a directory}; shift 2 ;;
@@ -45,9 +47,10 @@ while (($#)); do
     --keys) keys=${2:?--keys needs a number}; shift 2 ;;
     --trace) trace=1; shift ;;
     --record) record=1; shift ;;
+    --record-format) record=1; record_format=${2:?--record-format needs a format}; shift 2 ;;
     --window) size=${2:?--window needs WxH}; shift 2 ;;
     --crt) crt=1; shift ;;
-    -h|--help) sed -n '2,25p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,26p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "measure-desktop.sh: unknown argument '$1'" >&2; usage >&2; exit 2 ;;
   esac
 done
@@ -96,6 +99,7 @@ log="$work/timing.log"
 started=$EPOCHREALTIME
 trace_options=()
 ((trace == 0)) || trace_options=(--trace "$work/session.jsonl")
+[[ -z $record_format ]] || trace_options+=(--record-format "$record_format")
 # Recordings go to a picture folder of the measurement's own.
 mkdir -p "$work/home"
 HOME=$work/home XDG_CONFIG_HOME=$work/home/.config VANTIMOR_TIMING_LOG=$log "$vantimor" --window "$size" "${trace_options[@]}" \
@@ -132,6 +136,10 @@ ticks() {
     cat /proc/"$1"/task/*/schedstat | awk '{n += $1} END {printf "%.0f\n", n}'
   fi
 }
+
+# window_ticks: the CPU time of vantimor's own thread (the window's; the
+# encoders' threads are apart), in nanoseconds.
+window_ticks() { awk '{printf "%.0f\n", $1}' "/proc/$pid/task/$pid/schedstat"; }
 
 # await_stderr TEXT: waits until vantimor has said TEXT on standard error.
 await_stderr() {
@@ -177,11 +185,11 @@ wall_from=$EPOCHREALTIME
 for ((r = 0; r < rounds; r++)); do
   crt_from=0 crt_to=0
   [[ -z $crt ]] || crt_from=$(ticks "$crt_pid")
-  cpu_from=$(ticks "$pid") floor_from=$(ticks "$floor_pid") round_from=$EPOCHREALTIME
+  cpu_from=$(ticks "$pid") floor_from=$(ticks "$floor_pid") own_from=$(window_ticks) round_from=$EPOCHREALTIME
   sleep "$seconds"
-  cpu_to=$(ticks "$pid") floor_to=$(ticks "$floor_pid")
+  cpu_to=$(ticks "$pid") floor_to=$(ticks "$floor_pid") own_to=$(window_ticks)
   [[ -z $crt ]] || crt_to=$(ticks "$crt_pid")
-  echo "$((cpu_to - cpu_from)) $((floor_to - floor_from)) $round_from $EPOCHREALTIME $((crt_to - crt_from))" >>"$rounds_file"
+  echo "$((cpu_to - cpu_from)) $((floor_to - floor_from)) $round_from $EPOCHREALTIME $((crt_to - crt_from)) $((own_to - own_from))" >>"$rounds_file"
 done
 wall_to=$EPOCHREALTIME
 if [[ -n $record ]]; then
@@ -227,6 +235,7 @@ awk -v started="$started" -v from="$wall_from" -v to="$wall_to" \
   FNR == NR {  # the rounds: vantimor CPU ns, floor CPU ns, from, to
     r++; own[r] = 100 * $1 / 1e9 / ($4 - $3); base[r] = 100 * $2 / 1e9 / ($4 - $3); ratio[r] = $2 ? $1 / $2 : 0
     crt[r] = 100 * $5 / 1e9 / ($4 - $3); crtRatio[r] = $1 ? $5 / $1 : 0; if ($5) crtShown = 1
+    thread[r] = 100 * $6 / 1e9 / ($4 - $3); threadNs += $6
     line[r] = sprintf("round %d              vantimor %.2f %%, floor %.2f %%, ratio %.2f", r, own[r], base[r], ratio[r])
     next
   }
@@ -239,7 +248,7 @@ awk -v started="$started" -v from="$wall_from" -v to="$wall_to" \
     }
   }
   $1 == "retrace" && $2 >= from && $2 <= to {
-    if (last) { gap = $2 - last; sum += gap; n++; if (gap > longest) longest = gap }
+    if (last) { gap = $2 - last; sum += gap; n++; if (gap > longest) longest = gap; if (gap > 1.5 / 59.94) late++ }
     last = $2
   }
   $1 == "key" && $2 > to { pending[++keys] = $2 }
@@ -260,14 +269,16 @@ awk -v started="$started" -v from="$wall_from" -v to="$wall_to" \
       shows, shows / (to - from), 1000 * took / shows, 1000 * worst
     if (rowsKnown) printf ", %.0f rows of the picture each on average", rows / shows
     printf "\n"
+    printf "window thread        %.2f %% of one core (median of %d rounds), %.2f ms of its CPU a picture shown\n",
+      median(thread, r), r, threadNs / 1e6 / shows
     printf "start to first menu  %.1f ms\n", 1000 * (first - started)
     printf "peak memory (VmHWM)  %.1f MB\n", peak / 1024
-    printf "retrace interval     mean %.4f ms over %d, period %.4f ms (%+.3f %%), longest %.2f ms\n",
-      1000 * mean, n, 1000 * period, 100 * (mean - period) / period, 1000 * longest
+    printf "retrace interval     mean %.4f ms over %d, period %.4f ms (%+.3f %%), longest %.2f ms, %d missed (over 1.5 periods)\n",
+      1000 * mean, n, 1000 * period, 100 * (mean - period) / period, 1000 * longest, late
     printf "key to its picture   mean %.1f ms (%.2f periods), at most %.1f ms (%.2f) over %d keys\n",
       1000 * lat / m, lat / m / period, 1000 * latmax, latmax / period, m
   }' "$rounds_file" "$log"
 if [[ -n $record ]]; then
-  file=$(find "$work/home" -name '*.webp' | head -n 1)
+  file=$(find "$work/home" -name 'vantimor-*.*' | head -n 1)
   printf 'recording            %s, %s bytes\n' "${recording#saved the recording $work/home/}" "$(stat -c %s "$file")"
 fi

@@ -55,7 +55,7 @@ TEST(CommandLine, WindowOptions) {
         const std::string text = std::to_string(height);
         EXPECT_EQ(commandLine({"--screenshot-height", text.c_str()}).line.window.screenshotHeight, height);
     }
-    EXPECT_EQ(commandLine({}).line.window.recording, pictures::AnimationFormat::webp);
+    EXPECT_EQ(commandLine({}).line.window.recording, pictures::AnimationFormat::webm);
     EXPECT_EQ(commandLine({"--record-format", "webm"}).line.window.recording, pictures::AnimationFormat::webm);
     EXPECT_EQ(commandLine({"--record-format=gif"}).line.window.recording, pictures::AnimationFormat::gif);
     EXPECT_EQ(commandLine({"--record-format", "webp"}).line.window.recording, pictures::AnimationFormat::webp);

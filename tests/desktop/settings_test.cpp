@@ -55,7 +55,7 @@ TEST(SettingsFile, EmptyFileGivesTheDefaults) {
     EXPECT_FALSE(file.options().size);
     EXPECT_FALSE(file.options().position);
     EXPECT_FALSE(file.options().display);
-    EXPECT_EQ(file.options().recording, pictures::AnimationFormat::webp);
+    EXPECT_EQ(file.options().recording, pictures::AnimationFormat::webm);
 }
 
 // Each kind of wrong line: its message names the file, the line and the

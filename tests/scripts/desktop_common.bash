@@ -200,6 +200,40 @@ changed_from() {
 # picture PREVIOUS, then takes NAME.
 shot_after_change() { within "the window did not change from $2" changed_from "$1" "$2"; }
 
+# Fails when ffprobe (scripts/setup.sh --test: ffmpeg) is missing: F10 records WebM.
+need_ffprobe() { command -v ffprobe >/dev/null || fail "ffprobe is not installed (ffmpeg)"; }
+
+# sound_recording FILE [FRAMES]: FILE is a VP9 video of 640 x 480, as F10
+# records by default, of at least FRAMES frames (default 1), as ffprobe reads it.
+sound_recording() {
+  local seen frames
+  seen=$(ffprobe -v error -select_streams v:0 -show_entries stream=codec_name,width,height \
+    -of default=noprint_wrappers=1:nokey=1 "$1" | tr '\n' ' ') || true
+  why="ffprobe sees '$seen' in $(basename "$1")"
+  [[ $seen == "vp9 640 480 " ]] || return 1
+  frames=$(ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=nb_read_frames \
+    -of default=noprint_wrappers=1:nokey=1 "$1") || true
+  why="$(basename "$1") has ${frames:-no} frames"
+  [[ $frames =~ ^[0-9]+$ ]] && ((frames >= ${2:-1}))
+}
+
+# above_notices NAME: the shot's top three quarters, as NAME-above.png: the
+# window's notices lie over the monitor's foot, below them.
+above_notices() { convert "$work/$1.png" -gravity North -crop 100%x75%+0+0 +repage "$work/$1-above.png"; }
+
+changed_above_notices() {
+  shot "$1"
+  above_notices "$1"
+  above_notices "$2"
+  (($(differing "$work/$1-above.png" "$work/$2-above.png") > 0))
+}
+
+# shot_after_change_above_notices NAME PREVIOUS: as shot_after_change, but only a
+# change of the program's picture counts, not a notice coming or going.
+shot_after_change_above_notices() {
+  within "the window did not change from $2 above its notices" changed_above_notices "$1" "$2"
+}
+
 # monitor NAME WIDTH HEIGHT: the window's picture sampled back to the mode's
 # own pixels (the middle of each, where the scaling does not blend).
 monitor() { convert "$work/$1.png" -sample "${2}x${3}!" "$work/$1-mode.png"; }

@@ -9,9 +9,7 @@
 source "$(dirname "$0")/desktop_common.bash"
 need_x_tools
 need_close_window
-for tool in webpinfo webpmux; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed (webp)"
-done
+need_ffprobe
 
 export HOME=$work/home
 unset XDG_CONFIG_HOME XDG_PICTURES_DIR
@@ -54,16 +52,14 @@ in_cube() {
 no_part_left() { [[ -z $(find "$pictures" "$work" -maxdepth 1 -name '*.part*' 2>/dev/null) ]]; }
 
 # expect_saved_recording: standard error says that the recording was saved,
-# and the file is a sound 640 x 480 WebP of more than one picture.
+# and the file is a sound 640 x 480 WebM (the default format) of more than one picture.
 expect_saved_recording() {
   grep -q "saved the recording $pictures/vantimor-" "$work/stderr" ||
     fail "$1: no recording saved: $(cat "$work/stderr")"
   local recording
-  recording=$(find "$pictures" -name 'vantimor-*.webp')
+  recording=$(find "$pictures" -name 'vantimor-*.webm')
   [[ $(wc -l <<<"$recording") == 1 && -f $recording ]] || fail "$1: no one recording in $pictures: $(ls -A "$pictures")"
-  webpinfo -quiet "$recording" >/dev/null || fail "$1: the recording is not a sound WebP"
-  webpmux -info "$recording" | grep -q 'Canvas size: 640 x 480' || fail "$1: the recording is not 640 x 480"
-  webpmux -get frame 2 "$recording" -o "$work/frame.webp" >/dev/null 2>&1 || fail "$1: the recording has one picture"
+  sound_recording "$recording" 2 || fail "$1: $why"
   no_part_left || fail "$1: a temporary is left: $(find "$pictures" "$work" -name '*.part*')"
   rm -f "$recording"
 }
@@ -125,11 +121,11 @@ in_cube
 xdotool key F10
 wait_for_stderr "recording (F10 saves it in $pictures)"
 presents=$(grep -c '^present ' "$log")
-# Far more changed pictures than 64 KiB of WebP holds.
+# Far more changed pictures than 64 KiB of video holds.
 within "the recording does not grow" logged_at_least present $((presents + 400))
 xdotool key F10
 wait_for_stderr "the recording is not saved: "
-[[ -z $(find "$pictures" -name 'vantimor-*.webp') ]] || fail "a recording not saved is left: $(ls -A "$pictures")"
+[[ -z $(find "$pictures" -name 'vantimor-*') ]] || fail "a recording not saved is left: $(ls -A "$pictures")"
 no_part_left || fail "a recording not saved left a temporary: $(ls -A "$pictures")"
 presents=$(grep -c '^present ' "$log")
 within "the cube does not turn after the failed recording" logged_at_least present $((presents + 20))

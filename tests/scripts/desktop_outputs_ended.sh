@@ -8,7 +8,7 @@
 # the file system gives unnamed files).
 source "$(dirname "$0")/desktop_common.bash"
 need_x_tools
-command -v webpinfo >/dev/null || fail "webpinfo is not installed (webp)"
+need_ffprobe
 
 finals() { find "$pictures" -type f ! -name '*.part' 2>/dev/null; }
 parts() { find "$case_dir" -name '*.part' | sort; }
@@ -28,7 +28,7 @@ record_then_end() {
   xdotool key F10
   wait_for_stderr "recording (F10 saves it in $pictures)"
   xdotool type 7
-  shot_after_change "cube-$how" "menu-$how"  # the recording has a second picture
+  shot_after_change_above_notices "cube-$how" "menu-$how"  # the recording has a second picture
   [[ -z $(finals) ]] || fail "$how: a picture shows while recording: $(finals)"
   [[ $(cat "$trace") == older ]] || fail "$how: the trace was replaced while it was written"
   seen=$(parts)
@@ -75,9 +75,9 @@ record_then_end TERM
 wait_for_saved() { grep -q "saved the recording" "$work/stderr"; }
 wait_for_saved || fail "TERM: the recording was not saved: $(cat "$work/stderr")"
 recording=$(finals)
-[[ $(wc -l <<<"$recording") == 1 && $recording == "$pictures"/vantimor-*.webp ]] ||
+[[ $(wc -l <<<"$recording") == 1 && $recording == "$pictures"/vantimor-*.webm ]] ||
   fail "TERM: wanted one recording, found: $recording"
-webpinfo -quiet "$recording" >/dev/null || fail "TERM: the recording is not a sound WebP"
+sound_recording "$recording" 2 || fail "TERM: $why"
 [[ $(tail -n 1 "$trace") == '{"exit":0}' ]] || fail "TERM: the trace ends $(tail -n 1 "$trace")"
 [[ -z $(parts) ]] || fail "TERM left $(parts)"
 

@@ -3,15 +3,17 @@
 # headless runner captures it, at the mode's resolution and as the monitor
 # shows it at 1600 x 1200 (its --frames-shape monitor picture of that height),
 # whatever the window's size, in each look that F7 gives (the runner's
-# --scaling of it); --screenshot-height sets that height; F10 twice records an
-# animated WebP whose first picture is that same menu, at 640 x 480; no key of
-# these reaches the program. A picture folder that cannot be written is reported on
+# --scaling of it); --screenshot-height sets that height; F10 twice records
+# (with --record-format webp) an animated WebP whose first picture is that
+# same menu, at 640 x 480, and by default a VP9 video whose first picture,
+# decoded by ffmpeg, is it within 34 dB; no key of these reaches the program. A picture folder that cannot be written is reported on
 # standard error and the cube goes on turning.
 source "$(dirname "$0")/desktop_common.bash"
 need_x_tools
 for tool in webpmux dwebp webpinfo; do
   command -v "$tool" >/dev/null || fail "$tool is not installed (webp)"
 done
+need_ffprobe
 
 headless_capture menu 0.5
 printf '' >"$work/none.keys"
@@ -28,6 +30,7 @@ monitor_reference() {
 looks=(sharp pixel crt)
 for look in "${looks[@]}"; do monitor_reference "$look" 1200; done
 monitor_reference pixel 300
+monitor_reference pixel 480
 monitor_reference pixel 600
 
 same_picture() {
@@ -60,7 +63,7 @@ unset XDG_CONFIG_HOME
 mkdir -p "$HOME"
 pictures=$HOME/Pictures
 start_x
-start_vantimor "$vantimor" --window 640x480
+start_vantimor "$vantimor" --window 640x480 --record-format webp
 expect_monitor_menu menu
 
 xdotool key F9
@@ -103,7 +106,7 @@ xdotool key F10
 wait_for_stderr "recording (F10 saves it in $pictures)"
 [[ -z $(find "$pictures" -name "vantimor-*.webp") ]] || fail "a file shows while recording: $(ls -A "$pictures")"
 xdotool type x  # a second picture: the aspect setting changes
-shot_after_change menu-x menu
+shot_after_change_above_notices menu-x menu
 xdotool key F10
 wait_for_stderr "saved the recording"
 recording=$(find "$pictures" -name 'vantimor-*.webp')
@@ -144,6 +147,18 @@ wait_for_stderr "saved the screenshot"
 (($(count "$pictures" '*-monitor.png') > before)) || fail "no new monitor picture at 300 pixels high"
 [[ $(size_of "$(newest_monitor)") == 400x300 ]] || fail "the monitor picture is $(size_of "$(newest_monitor)"), not 400x300"
 same_picture "$(newest_monitor)" "$work/ref-pixel-300.png" "the 300 pixels high monitor picture in the look pixel"
+# F10 records WebM by default.
+xdotool key F10
+wait_for_stderr "recording (F10 saves it in $pictures)"
+xdotool key F10
+wait_for_stderr "saved the recording"
+video=$(find "$pictures" -name 'vantimor-*.webm')
+[[ $(wc -l <<<"$video") == 1 && -f $video ]] || fail "no WebM recording by default: $(ls -A "$pictures")"
+sound_recording "$video" || fail "$why"
+ffmpeg -v error -i "$video" -frames:v 1 "$work/video-first.png" || fail "ffmpeg does not decode $video"
+psnr=$(compare -metric PSNR "$work/video-first.png" "$work/ref-pixel-480.png" null: 2>&1) || true
+awk -v p="$psnr" 'BEGIN { exit !(p == "inf" || p + 0 >= 34) }' ||
+  fail "the video's first picture is $psnr dB from the menu in the look pixel"
 xdotool key Escape
 expect_exit 0
 
