@@ -3,7 +3,9 @@
 // calls the `page` bridge.
 import createVantimor from "./vantimor.js";
 import { browserKeepsKey, hostRequestFor, leavesThePicture, pcKeyFor } from "./keys.mjs";
+import { addressWith, embedSnippet, maxLinkKeys, readAddress, shareAddress } from "./links.mjs";
 import { noticesShown, showNotice } from "./notice.mjs";
+import { canvasRecorder } from "./record.mjs";
 
 const canvas = document.getElementById("screen");
 // Opaque, and desynchronized: each picture goes to the screen straight from
@@ -30,6 +32,7 @@ const state = {
   look: null,            // the monitor's look in force, by name
   lookRefused: null,     // the word of the address's ?scaling= that names no look
   notices: noticesShown, // the last notices shown over the monitor
+  recording: false,      // the Record control or F10 records the canvas
 };
 window.vantimor = state;
 
@@ -38,6 +41,16 @@ const maxQueuedKeys = 64;  // the PC takes them at its next wait; it keeps 15
 const keyQueue = [];
 const requests = [];       // the host's requests: 1 screenshot, 2 trace, 3 the next look
 const requestCodes = { screenshot: 1, trace: 2, look: 3 };
+// What the address asks for; the keys typed since the program started, which
+// bring a new page's program to the same mode and settings.
+const link = readAddress(location.search);
+const linkKeys = [...link.keys];
+const keysTyped = [];
+if (link.problems.length) {
+  const text = `ignored: ${link.problems.join(", ")}`;
+  console.warn(text);
+  showNotice(text);
+}
 let restartAsked = false;
 let wakeHost = null;
 let area = { width: 0, height: 0 };  // the canvas in device pixels
@@ -162,11 +175,9 @@ function showLook(name) {
   if (state.look !== null && state.look !== name) showNotice(`look: ${name} (F7: the next)`);
   state.look = name;
   lookButton.textContent = `Look: ${name}`;
-  const address = new URL(location.href);
-  const current = address.searchParams.get("scaling");
+  const current = new URLSearchParams(location.search).get("scaling");
   if (current === name || (current === null && name === "sharp")) return;
-  address.searchParams.set("scaling", name);
-  history.replaceState(history.state, "", address);
+  history.replaceState(history.state, "", addressWith({ scaling: name }));
 }
 
 // The session's trace, gzipped as it comes, in pieces: each offer ends the
@@ -229,6 +240,7 @@ const page = {
   appendTrace(bytes) { traceWriter().write(bytes); },
   monitorArea: () => area,
   retraced(due) {
+    typeLinkKey();
     ++state.retraces;
     state.retraceTimes.push(due);
     if (state.retraceTimes.length > keptRetraceTimes) state.retraceTimes.shift();
@@ -247,6 +259,7 @@ const page = {
         state.waitingForKey = false;
         resolve();
       };
+      if (state.running) typeLinkKey();
     });
   },
   reportError(line) { console.error(line); },
@@ -256,6 +269,7 @@ const page = {
     statusLine.textContent = `The program has ended (exit status ${exitStatus}).`;
     restartButton.hidden = false;
     restartButton.focus();
+    if (link.embed) offerStart("Start again", () => restartButton.click());
   },
   takeRestart() {
     const asked = restartAsked;
@@ -267,6 +281,7 @@ const page = {
 
 function startRunning() {
   keyQueue.length = 0;
+  keysTyped.length = 0;
   state.exitStatus = null;
   state.running = true;
   statusLine.textContent = "";
@@ -276,11 +291,25 @@ function startRunning() {
 // Keys typed and keys tapped reach the PC the same way.
 function typeKey(key) {
   if (!state.running) return;
-  if (keyQueue.length < maxQueuedKeys) keyQueue.push(key);
+  if (keyQueue.length < maxQueuedKeys) {
+    keyQueue.push(key);
+    keysTyped.push(key);
+  }
   wake();
 }
 
+// A link's keys, one at each turn of the host (at a retrace, or when the
+// program waits for a key), so that the PC's buffer of 15 never overflows.
+function typeLinkKey() {
+  if (linkKeys.length) typeKey(linkKeys.shift());
+}
+
 function ask(request) {
+  if (request === "record") {
+    recorder.toggle();
+    state.recording = recorder.recording;
+    return;
+  }
   requests.push(requestCodes[request]);
   wake();
 }
@@ -301,6 +330,7 @@ window.addEventListener("keydown", (event) => {
   }
   if (!state.running || !keysGoToThePc()) return;
   if (leavesThePicture(event)) {
+    if (link.embed) return;  // to the page around
     event.preventDefault();
     fullscreenButton.focus();
     return;
@@ -330,8 +360,10 @@ function showKeypad(shown) {
   keypadToggle.setAttribute("aria-pressed", String(shown));
 }
 
-// Without a keyboard (touch first) the keypad is there from the start.
-showKeypad(matchMedia("(pointer: coarse)").matches && !matchMedia("(any-pointer: fine)").matches);
+// Without a keyboard (touch first) the keypad is there from the start, unless
+// the address says; embedded, only when it asks for it.
+const touchFirst = matchMedia("(pointer: coarse)").matches && !matchMedia("(any-pointer: fine)").matches;
+showKeypad(link.keypad ?? (touchFirst && !link.embed));
 keypadToggle.addEventListener("click", () => {
   showKeypad(keypad.hidden);
   backToThePicture();
@@ -358,12 +390,45 @@ fullscreenButton.addEventListener("click", () => {
   backToThePicture();
 });
 
-for (const request of ["screenshot", "trace", "look"]) {
+for (const request of ["screenshot", "trace", "look", "record"]) {
   document.getElementById(request).addEventListener("click", () => {
     ask(request);
     backToThePicture();
   });
 }
+
+// The recording, named for when it began, as the window names its own.
+const recordButton = document.getElementById("record");
+const recorder = canvasRecorder(canvas, {
+  shown(seconds) {
+    const on = seconds !== null;
+    recordButton.textContent = on ? `Stop ${seconds} s` : "Record";
+    recordButton.setAttribute("aria-pressed", String(on));
+    if (on && link.embed) showNotice(`recording ${seconds} s (F10 stops)`);
+  },
+  saved(blob, seconds, began) {
+    const name = `vantimor-${timeStamp(began)}.webm`;
+    download(blob, name);
+    showNotice(`saved ${name} (${Math.round(seconds)} s)`);
+  },
+});
+
+// Share: the address of a page that starts where this one is, copied, and
+// shown with its embedded form for copying by hand.
+const sharePanel = document.getElementById("share-panel");
+document.getElementById("share").addEventListener("click", () => {
+  const keys = keysTyped.length <= maxLinkKeys ? keysTyped : [];
+  const address = shareAddress(keys, state.look);
+  document.getElementById("share-link").value = address;
+  document.getElementById("share-embed").value = embedSnippet(shareAddress(keys, state.look, true));
+  sharePanel.show();
+  const more = keys === keysTyped ? "" : ` (not the ${keysTyped.length} keys typed: at most ${maxLinkKeys})`;
+  navigator.clipboard.writeText(address).then(
+    () => showNotice(`address copied${more}`),
+    () => showNotice(`copy the address from the box${more}`));
+});
+for (const field of sharePanel.querySelectorAll("input")) field.addEventListener("focus", () => field.select());
+sharePanel.addEventListener("close", backToThePicture);
 
 function fail(message) {
   state.running = false;
@@ -374,10 +439,33 @@ function fail(message) {
 // Offline and installable: the service worker keeps the page for the next visit.
 navigator.serviceWorker?.register("service-worker.js").catch((error) => console.warn(`No offline copy: ${error.message}`));
 
-createVantimor({
-  page,
-  print: (line) => console.log(line),
-  printErr: (line) => console.error(line),
-  onRuntimeInitialized: startRunning,
-  onAbort: (what) => fail(String(what)),
-}).catch((error) => fail(`the page could not start (${error})`));
+function startThePc() {
+  createVantimor({
+    page,
+    print: (line) => console.log(line),
+    printErr: (line) => console.error(line),
+    onRuntimeInitialized: startRunning,
+    onAbort: (what) => fail(String(what)),
+  }).catch((error) => fail(`the page could not start (${error})`));
+}
+
+// Embedded, the page is the monitor alone, and its PC starts (and its
+// program loads) only when asked, by a click or tap on it; a double-click
+// goes full screen and back.
+const startButton = document.getElementById("start");
+function offerStart(label, started) {
+  startButton.textContent = label;
+  startButton.hidden = false;
+  startButton.onclick = () => {
+    startButton.hidden = true;
+    started();
+  };
+}
+
+if (link.embed) {
+  document.body.classList.add("embedded");
+  canvas.addEventListener("dblclick", () => fullscreenButton.click());
+  offerStart("Click to start", startThePc);
+} else {
+  startThePc();
+}
