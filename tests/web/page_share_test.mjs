@@ -3,8 +3,9 @@
 // demo with keys (?keys=, ?keypad=), the Share control's address and its
 // embedded form (?embed=1) in another page.
 //
-//   node page_share_test.mjs   (environment: see browser_test.mjs)
+//   node page_share_test.mjs   (environment: see browser_test.mjs; ffprobe on PATH)
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import { cpSync, mkdirSync, rmSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
@@ -169,6 +170,27 @@ describe("sharing the page", () => {
       await page.close();
     });
 
+    it("a link of more keys than the PC's buffer holds reaches the program whole", async () => {
+      const { page, errors } = await openPage(context, `${url}?keys=${"x,".repeat(29)}7`);
+      await page.waitForFunction(() => window.vantimor.keysTaken === 30);
+      await waitForRetraces(page, 4);
+      const { picture } = await screenshot(page);
+      assert.equal(`${picture.width}x${picture.height}`, "640x480", "the last key, 7, was lost");
+      assertNoErrors(errors);
+      await page.close();
+    });
+
+    it("Share after more keys than a link carries: the address has the look alone, and the notice says so", async () => {
+      const { page, errors } = await openPage(context, url);
+      await page.keyboard.type("x".repeat(257));
+      await page.waitForFunction(() => window.vantimor.keysTaken === 257 && window.vantimor.waitingForKey);
+      await page.locator("#share").click();
+      assert.equal(await page.locator("#share-link").inputValue(), `${url}?scaling=sharp`);
+      await page.waitForFunction(() => / \(not the 257 keys typed: at most 256\)$/.test(window.vantimor.notices.at(-1)));
+      assertNoErrors(errors);
+      await page.close();
+    });
+
     it("Share with the clipboard refused: the address stays in a box to copy from", async () => {
       const page = await context.newPage();
       await page.addInitScript(() => {
@@ -222,6 +244,7 @@ describe("sharing the page", () => {
       assert.equal(state.recording, false);
       assert.equal(state.keysTaken, keysTaken, "the PC saw F10");
       assert.equal(await page.locator("#record").textContent(), "Record");
+      const vp9 = await page.evaluate(() => MediaRecorder.isTypeSupported("video/webm;codecs=vp9"));
       const canvas = await page.evaluate(() => {
         const { width, height } = document.getElementById("screen");
         return { width, height };
@@ -230,18 +253,33 @@ describe("sharing the page", () => {
       assertNoErrors(errors);
       await page.close();
 
-      // In a page of its own: the browser reads its size and length and plays it to the end.
+      // VP9 where the browser's recorder offers it.
+      const file = path.join(videos, "recorded.webm");
+      const probed = JSON.parse(execFileSync("ffprobe", ["-v", "error", "-show_entries", "stream=codec_name", "-of", "json",
+        file], { encoding: "utf8" })).streams;
+      assert.deepEqual(probed.map((s) => s.codec_name), [vp9 ? "vp9" : "vp8"]);
+
+      // In a page of its own: the browser reads its size and length before it
+      // plays, and plays it to the end.
       const player = await context.newPage();
       await player.setContent(`<video muted preload="auto" src="${videoUrl}recorded.webm"></video>`);
       const played = await player.evaluate(() => new Promise((resolve, reject) => {
         const video = document.querySelector("video");
+        let known;
         video.onerror = () => reject(new Error(`the video cannot be played: ${video.error?.message}`));
-        video.onended = () => resolve({ duration: video.duration, width: video.videoWidth, height: video.videoHeight });
-        video.play().catch(reject);
+        const metadata = () => {
+          known = { duration: video.duration, width: video.videoWidth, height: video.videoHeight };
+          video.play().catch(reject);
+        };
+        video.onended = () => resolve({ ...known, ended: video.ended });
+        if (video.error) video.onerror();
+        else if (video.readyState >= HTMLMediaElement.HAVE_METADATA) metadata();
+        else video.onloadedmetadata = metadata;
       }));
       assert.ok(Number.isFinite(played.duration) && played.duration > 0, `a duration of ${played.duration} s`);
-      assert.ok(Math.abs(played.duration - seconds) <= 1.5, `${played.duration} s played of ${seconds} s recorded`);
+      assert.ok(Math.abs(played.duration - seconds) <= 1.5, `${played.duration} s long, ${seconds} s recorded`);
       assert.deepEqual({ width: played.width, height: played.height }, canvas);
+      assert.equal(played.ended, true);
       await player.close();
     });
   });
