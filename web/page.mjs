@@ -293,7 +293,7 @@ function typeKey(key) {
   if (!state.running) return;
   if (keyQueue.length < maxQueuedKeys) {
     keyQueue.push(key);
-    keysTyped.push(key);
+    if (keysTyped.length <= maxLinkKeys) keysTyped.push(key);  // one more: too many for a link
   }
   wake();
 }
@@ -417,12 +417,13 @@ const recorder = canvasRecorder(canvas, {
 // shown with its embedded form for copying by hand.
 const sharePanel = document.getElementById("share-panel");
 document.getElementById("share").addEventListener("click", () => {
-  const keys = keysTyped.length <= maxLinkKeys ? keysTyped : [];
+  const tooMany = keysTyped.length > maxLinkKeys;
+  const keys = tooMany ? [] : keysTyped;
   const address = shareAddress(keys, state.look);
   document.getElementById("share-link").value = address;
   document.getElementById("share-embed").value = embedSnippet(shareAddress(keys, state.look, true));
   sharePanel.show();
-  const more = keys === keysTyped ? "" : ` (not the ${keysTyped.length} keys typed: at most ${maxLinkKeys})`;
+  const more = tooMany ? ` (the look alone: more than ${maxLinkKeys} keys typed)` : "";
   navigator.clipboard.writeText(address).then(
     () => showNotice(`address copied${more}`),
     () => showNotice(`copy the address from the box${more}`));
@@ -436,10 +437,10 @@ function fail(message) {
   console.error(message);
 }
 
-// Offline and installable: the service worker keeps the page for the next visit.
-navigator.serviceWorker?.register("service-worker.js").catch((error) => console.warn(`No offline copy: ${error.message}`));
-
+// Offline and installable: the service worker keeps the page for the next
+// visit (from the start, which an embedded page puts off).
 function startThePc() {
+  navigator.serviceWorker?.register("service-worker.js").catch((error) => console.warn(`No offline copy: ${error.message}`));
   createVantimor({
     page,
     print: (line) => console.log(line),

@@ -186,7 +186,7 @@ describe("sharing the page", () => {
       await page.waitForFunction(() => window.vantimor.keysTaken === 257 && window.vantimor.waitingForKey);
       await page.locator("#share").click();
       assert.equal(await page.locator("#share-link").inputValue(), `${url}?scaling=sharp`);
-      await page.waitForFunction(() => / \(not the 257 keys typed: at most 256\)$/.test(window.vantimor.notices.at(-1)));
+      await page.waitForFunction(() => / \(the look alone: more than 256 keys typed\)$/.test(window.vantimor.notices.at(-1)));
       assertNoErrors(errors);
       await page.close();
     });
@@ -290,6 +290,7 @@ describe("sharing the page", () => {
     let hostUrl;
     let page;
     let frame;
+    const requested = [];
     before(async () => {
       // The site and a page that embeds it, on one server.
       const dir = path.join(scratch, "embedding");
@@ -299,6 +300,7 @@ describe("sharing the page", () => {
       ({ server: host, url: hostUrl } = await serveDirectory(dir));
       context = await newContext(browser, { viewport: { width: 900, height: 700 } });
       page = await context.newPage();
+      page.on("request", (request) => requested.push(new URL(request.url()).pathname));
       await page.goto(hostUrl);
       await page.waitForFunction(() => document.querySelector("iframe").contentWindow.vantimor !== undefined);
       frame = page.frames().find((f) => f.url().includes("embed=1"));
@@ -308,14 +310,16 @@ describe("sharing the page", () => {
       host?.close();
     });
 
-    it("shows the monitor alone, and nothing runs until a click on it", async () => {
+    it("shows the monitor alone, and nothing runs or loads the program until a click on it", async () => {
       for (const part of ["#controls", "#keys", "#keypad"]) assert.equal(await frame.locator(part).isVisible(), false, part);
       assert.equal(await frame.locator("#start").isVisible(), true);
       const state = await frame.evaluate(() => ({ ...window.vantimor }));
       assert.equal(state.running, false);
       assert.equal(state.presents, 0);
+      assert.ok(!requested.includes("/demo/vantimor.wasm"), "the program loaded before the click");
       await frame.locator("#start").click();
       await frame.waitForFunction(() => window.vantimor.running && window.vantimor.waitingForKey);
+      assert.ok(requested.includes("/demo/vantimor.wasm"));
       assert.equal(await frame.locator("#start").isVisible(), false);
     });
 
