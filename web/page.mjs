@@ -3,7 +3,9 @@
 // calls the `page` bridge.
 import createVantimor from "./vantimor.js";
 import { browserKeepsKey, hostRequestFor, leavesThePicture, pcKeyFor } from "./keys.mjs";
+import { addressWith, embedSnippet, maxLinkKeys, readAddress, shareAddress } from "./links.mjs";
 import { noticesShown, showNotice } from "./notice.mjs";
+import { canvasRecorder } from "./record.mjs";
 
 const canvas = document.getElementById("screen");
 // Opaque, and desynchronized: each picture goes to the screen straight from
@@ -30,6 +32,7 @@ const state = {
   look: null,            // the monitor's look in force, by name
   lookRefused: null,     // the word of the address's ?scaling= that names no look
   notices: noticesShown, // the last notices shown over the monitor
+  recording: false,      // the Record control or F10 records the canvas
 };
 window.vantimor = state;
 
@@ -38,6 +41,16 @@ const maxQueuedKeys = 64;  // the PC takes them at its next wait; it keeps 15
 const keyQueue = [];
 const requests = [];       // the host's requests: 1 screenshot, 2 trace, 3 the next look
 const requestCodes = { screenshot: 1, trace: 2, look: 3 };
+// What the address asks for; the keys typed since the program started, which
+// bring a new page's program to the same mode and settings.
+const link = readAddress(location.search);
+const linkKeys = [...link.keys];
+const keysTyped = [];
+if (link.problems.length) {
+  const text = `ignored: ${link.problems.join(", ")}`;
+  console.warn(text);
+  showNotice(text);
+}
 let restartAsked = false;
 let wakeHost = null;
 let area = { width: 0, height: 0 };  // the canvas in device pixels
@@ -174,11 +187,9 @@ function showLook(name) {
   store("look", name);
   lookButton.textContent = `Look: ${name}`;
   lookButton.setAttribute("aria-label", lookButton.textContent);
-  const address = new URL(location.href);
-  const current = address.searchParams.get("scaling");
+  const current = new URLSearchParams(location.search).get("scaling");
   if (current === name || (current === null && name === "sharp")) return;
-  address.searchParams.set("scaling", name);
-  history.replaceState(history.state, "", address);
+  history.replaceState(history.state, "", addressWith({ scaling: name }));
 }
 
 // The session's trace, gzipped as it comes, in pieces: each offer ends the
@@ -242,6 +253,7 @@ const page = {
   appendTrace(bytes) { traceWriter().write(bytes); },
   monitorArea: () => area,
   retraced(due) {
+    typeLinkKey();
     ++state.retraces;
     state.retraceTimes.push(due);
     if (state.retraceTimes.length > keptRetraceTimes) state.retraceTimes.shift();
@@ -260,6 +272,7 @@ const page = {
         state.waitingForKey = false;
         resolve();
       };
+      if (state.running) typeLinkKey();
     });
   },
   reportError(line) { console.error(line); },
@@ -269,6 +282,7 @@ const page = {
     statusLine.textContent = `The program has ended (exit status ${exitStatus}).`;
     restartButton.hidden = false;
     restartButton.focus();
+    if (link.embed) offerStart("Start again", () => restartButton.click());
   },
   takeRestart() {
     const asked = restartAsked;
@@ -280,6 +294,7 @@ const page = {
 
 function startRunning() {
   keyQueue.length = 0;
+  keysTyped.length = 0;
   state.exitStatus = null;
   state.running = true;
   statusLine.textContent = "";
@@ -289,11 +304,30 @@ function startRunning() {
 // Keys typed and keys tapped reach the PC the same way.
 function typeKey(key) {
   if (!state.running) return;
-  if (keyQueue.length < maxQueuedKeys) keyQueue.push(key);
+  if (keyQueue.length < maxQueuedKeys) {
+    keyQueue.push(key);
+    if (keysTyped.length <= maxLinkKeys) keysTyped.push(key);  // one more: too many for a link
+  }
   wake();
 }
 
+// A link's keys, one at each turn of the host (at a retrace, or when the
+// program waits for a key), so that the PC's buffer of 15 never overflows.
+function typeLinkKey() {
+  if (linkKeys.length) typeKey(linkKeys.shift());
+}
+
 function ask(request) {
+  if (request === "record") {
+    try {
+      recorder.toggle();
+    } catch (error) {  // a browser without MediaRecorder, or one that refuses the canvas
+      console.warn(`cannot record: ${error.message}`);
+      showNotice("cannot record in this browser");
+    }
+    state.recording = recorder.recording;
+    return;
+  }
   requests.push(requestCodes[request]);
   wake();
 }
@@ -314,6 +348,7 @@ window.addEventListener("keydown", (event) => {
   }
   if (!state.running || !keysGoToThePc()) return;
   if (leavesThePicture(event)) {
+    if (link.embed) return;  // to the page around
     event.preventDefault();
     fullscreenButton.focus();
     return;
@@ -344,9 +379,10 @@ function showKeypad(shown) {
 }
 
 // Without a keyboard (touch first) the keypad is there from the start, unless
-// it was put away here before.
+// the address says or it was put away here before; embedded, only when it asks for it.
+const touchFirst = matchMedia("(pointer: coarse)").matches && !matchMedia("(any-pointer: fine)").matches;
 const storedKeypad = stored("keypad");
-showKeypad(storedKeypad ? storedKeypad === "shown" : matchMedia("(pointer: coarse)").matches && !matchMedia("(any-pointer: fine)").matches);
+showKeypad(link.keypad ?? (storedKeypad ? storedKeypad === "shown" : touchFirst && !link.embed));
 keypadToggle.addEventListener("click", () => {
   showKeypad(keypad.hidden);
   store("keypad", keypad.hidden ? "hidden" : "shown");
@@ -388,12 +424,47 @@ fullscreenButton.addEventListener("click", () => {
 document.getElementById("buttons-guide").textContent = `Buttons: ${[...document.querySelectorAll("#controls [data-symbol]")]
   .map((b) => `${b.dataset.symbol} ${b.getAttribute("aria-label").split(":")[0].toLowerCase()}`).join(", ")}.`;
 
-for (const request of ["screenshot", "trace", "look"]) {
+for (const request of ["screenshot", "trace", "look", "record"]) {
   document.getElementById(request).addEventListener("click", () => {
     ask(request);
     backToThePicture();
   });
 }
+
+// The recording, named for when it began, as the window names its own.
+const recordButton = document.getElementById("record");
+const recorder = canvasRecorder(canvas, {
+  shown(seconds) {
+    const on = seconds !== null;
+    recordButton.textContent = on ? `Stop ${seconds} s` : "Record";
+    recordButton.setAttribute("aria-label", recordButton.textContent);
+    recordButton.setAttribute("aria-pressed", String(on));
+    if (on && (link.embed || seconds === 0)) showNotice(`recording ${seconds} s (F10 stops)`);
+  },
+  saved(blob, seconds, began) {
+    const name = `vantimor-${timeStamp(began)}.webm`;
+    download(blob, name);
+    showNotice(`saved ${name} (${Math.round(seconds)} s)`);
+  },
+});
+
+// Share: the address of a page that starts where this one is, copied, and
+// shown with its embedded form for copying by hand.
+const sharePanel = document.getElementById("share-panel");
+document.getElementById("share").addEventListener("click", () => {
+  const tooMany = keysTyped.length > maxLinkKeys;
+  const keys = tooMany ? [] : keysTyped;
+  const address = shareAddress(keys, state.look);
+  document.getElementById("share-link").value = address;
+  document.getElementById("share-embed").value = embedSnippet(shareAddress(keys, state.look, true));
+  sharePanel.show();
+  const more = tooMany ? ` (the look alone: more than ${maxLinkKeys} keys typed)` : "";
+  navigator.clipboard.writeText(address).then(
+    () => showNotice(`address copied${more}`),
+    () => showNotice(`copy the address from the box${more}`));
+});
+for (const field of sharePanel.querySelectorAll("input")) field.addEventListener("focus", () => field.select());
+sharePanel.addEventListener("close", backToThePicture);
 
 function fail(message) {
   state.running = false;
@@ -401,13 +472,36 @@ function fail(message) {
   console.error(message);
 }
 
-// Offline and installable: the service worker keeps the page for the next visit.
-navigator.serviceWorker?.register("service-worker.js").catch((error) => console.warn(`No offline copy: ${error.message}`));
+// Offline and installable: the service worker keeps the page for the next
+// visit (from the start, which an embedded page puts off).
+function startThePc() {
+  navigator.serviceWorker?.register("service-worker.js").catch((error) => console.warn(`No offline copy: ${error.message}`));
+  createVantimor({
+    page,
+    print: (line) => console.log(line),
+    printErr: (line) => console.error(line),
+    onRuntimeInitialized: startRunning,
+    onAbort: (what) => fail(String(what)),
+  }).catch((error) => fail(`the page could not start (${error})`));
+}
 
-createVantimor({
-  page,
-  print: (line) => console.log(line),
-  printErr: (line) => console.error(line),
-  onRuntimeInitialized: startRunning,
-  onAbort: (what) => fail(String(what)),
-}).catch((error) => fail(`the page could not start (${error})`));
+// Embedded, the page is the monitor alone, and its PC starts (and its
+// program loads) only when asked, by a click or tap on it; a double-click
+// goes full screen and back.
+const startButton = document.getElementById("start");
+function offerStart(label, started) {
+  startButton.textContent = label;
+  startButton.hidden = false;
+  startButton.onclick = () => {
+    startButton.hidden = true;
+    started();
+  };
+}
+
+if (link.embed) {
+  document.body.classList.add("embedded");
+  canvas.addEventListener("dblclick", () => fullscreenButton.click());
+  offerStart("Click to start", startThePc);
+} else {
+  startThePc();
+}

@@ -1,6 +1,6 @@
 // Writes the page's module of the PC's keys (pc_keys.mjs) from the key table,
-// at build time: the keys that have no character, by the browser's names of
-// their key presses, as [code, scan].
+// at build time: the keys that have no character, each as [the key script's
+// name, the browser's name of its key press ("" for none), code, scan].
 //   pc_keys OUT
 #include <fstream>
 #include <iostream>
@@ -14,12 +14,11 @@ int main(int argc, char** argv) {
     }
     std::ofstream out(argv[1]);
     out << "// Made at build time from the PC's key table (platform/keyboard.h).\n"
-           "export const pcKeys = new Map([\n";
+           "export const namedKeys = [\n";
     for (const vantimor::NamedKey& named : vantimor::namedKeys)
-        if (!named.browserName.empty())
-            out << "  [\"" << named.browserName << "\", [" << int{named.key.code} << ", " << int{named.key.scan}
-                << "]],\n";
-    out << "]);\n";
+        out << "  [\"" << named.name << "\", \"" << named.browserName << "\", " << int{named.key.code} << ", "
+            << int{named.key.scan} << "],\n";
+    out << "];\n";
     out.close();
     if (!out) {
         std::cerr << "pc_keys: cannot write " << argv[1] << "\n";
