@@ -1,7 +1,7 @@
 // icongen: the application's icon, made from the demo's own picture. The demo
 // runs on the emulated PC with a virtual clock to a chosen moment of the
 // turning cube; a square around the cube, as the 4:3 monitor shows it, is
-// scaled to each size as the window scales (whole multiples, then smoothly).
+// sampled at each size, pixel for pixel.
 //
 //   icongen DIR SIZE...   writes DIR/SIZExSIZE/apps/vantimor.png
 #include <CLI/CLI.hpp>
@@ -19,7 +19,6 @@
 #include "pictures/png.h"
 #include "headless/key_script.h"
 #include "headless/virtual_host.h"
-#include "monitor/look.h"
 #include "hosts/render.h"
 
 namespace {
@@ -83,11 +82,18 @@ ArgbImage partOf(const ArgbImage& image, const Area& part) {
     return cut;
 }
 
-// Drawn as the window draws, but to a square: each side its own whole multiple.
-RgbImage scaledSquare(MonitorLook& look, const ArgbImage& square, int size) {
-    const SharpScale scale{std::max(1, size / square.width), std::max(1, size / square.height), {0, 0, size, size}};
-    ArgbImage drawn;
-    look.drawPicture(square, scale, drawn);
+// Each of the icon's pixels is the picture's pixel under its centre: the PC's
+// few colours stay as they are, which keeps the icon sharp and its file small
+// (the web page sends its icons on a first visit).
+RgbImage exactSquare(const ArgbImage& square, int size) {
+    ArgbImage drawn{size, size, {}};
+    drawn.pixels.reserve(static_cast<std::size_t>(size) * size);
+    for (int y = 0; y < size; ++y) {
+        const int from = (2 * y + 1) * square.height / (2 * size);
+        for (int x = 0; x < size; ++x)
+            drawn.pixels.push_back(square.pixels[static_cast<std::size_t>(from) * square.width +
+                                                 (2 * x + 1) * square.width / (2 * size)]);
+    }
     RgbImage image;
     toRgb(drawn, image);
     return image;
@@ -96,13 +102,12 @@ RgbImage scaledSquare(MonitorLook& look, const ArgbImage& square, int size) {
 void writeIcons(const std::filesystem::path& folder, const std::vector<int>& sizes) {
     const ArgbImage picture = pictureAtTheMoment();
     const ArgbImage square = partOf(picture, squareAround(cubeArea(picture), picture));
-    MonitorLook look;
     std::vector<std::uint8_t> png;
     for (const int size : sizes) {
         const std::string name = std::to_string(size) + "x" + std::to_string(size);
         const std::filesystem::path apps = folder / name / "apps";
         std::filesystem::create_directories(apps);
-        pictures::writePng(apps / "vantimor.png", scaledSquare(look, square, size), png);
+        pictures::writePng(apps / "vantimor.png", exactSquare(square, size), png, pictures::PngEffort::small);
     }
 }
 
