@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "files/errors.h"
+#include "trace/recorder.h"
 
 namespace vantimor::trace {
 
@@ -12,10 +13,16 @@ namespace {
 
 using Kind = TraceLine::Kind;
 
-std::string callLine(Call call, const TraceJson& args) {
+// The call as its trace line would stand, arguments by their kinds.
+std::string callLine(const TraceCall& made) {
+    const CallInfo& info = callInfo(made.call);
     TraceJson line;
-    line["op"] = callInfo(call).name;
-    if (!args.is_null()) line["args"] = args;
+    line["op"] = info.name;
+    for (std::size_t i = 0; i < info.arguments.size(); ++i) {
+        const char kind = info.arguments[i];
+        if (kind == 't' || kind == 'x') line["args"].push_back(traceArgument(kind, made.bytes));
+        else line["args"].push_back(traceNumber(made.numbers[i]));
+    }
     return excerpt(line.dump());
 }
 
@@ -110,12 +117,12 @@ double RerunClock::retrace(double refreshHz) {
 TraceCheck::TraceCheck(EmulatedPc& pc, RerunListener& host, TraceSource& source)
     : Relay(pc, pc), pc_(pc), host_(host), source_(source) {}
 
-TraceSource::Entry TraceCheck::expect(Call call, const TraceJson& args, const TraceCall& made) {
+TraceSource::Entry TraceCheck::expect(const TraceCall& made) {
     const TraceSource::Entry& next = source_.peek();
     if (next.end()) throw LineError{next.number, "the trace ends without its exit line"};
-    if (next.line.kind != Kind::call || next.line.call.call != call || !sameArguments(next.line.call, made))
+    if (next.line.kind != Kind::call || next.line.call.call != made.call || !sameArguments(next.line.call, made))
         throw RerunDifference{next.number,
-                              "the trace holds " + next.text + ", the program called " + callLine(call, args)};
+                              "the trace holds " + next.text + ", the program called " + callLine(made)};
     return source_.take();
 }
 

@@ -12,7 +12,6 @@
 
 #include "platform/pc.h"
 #include "trace/reader.h"
-#include "trace/recorder.h"
 
 namespace vantimor::trace {
 
@@ -84,8 +83,7 @@ public:
 
     template <Call C, class Make, class Arguments>
     auto relay(Make make, const Arguments& arguments) {
-        const TraceSource::Entry entry = expect(C, traceArguments(callInfo(C).arguments, arguments),
-                                                madeCall(C, arguments));
+        const TraceSource::Entry entry = expect(madeCall(C, arguments));
         try {
             if constexpr (C == Call::readKeyWait || C == Call::readKeyNow || C == Call::secondsSinceMidnight) {
                 if (!entry.line.result) return make();  // readKeyWait: the input ended there
@@ -133,7 +131,9 @@ private:
             return std::get<Text>(*entry.line.result);
     }
 
-    TraceSource::Entry expect(Call call, const TraceJson& args, const TraceCall& made);
+    // The page's build lets every function that reads the trace wait for its
+    // bytes: no JSON value in its signature (web/never_waits.json).
+    TraceSource::Entry expect(const TraceCall& made);
     void checkPixel(const TraceSource::Entry& entry, int colour) const;
     void checkFault(const TraceSource::Entry& entry, const PcFault& fault);
     void retrace(const TraceSource::Entry& entry);

@@ -31,8 +31,10 @@ void waitForPageEvent();
 // The next key typed on the page, if any.
 std::optional<Key> takeKey();
 
-// What the page asks of the host besides keys (its own keys and buttons).
-enum class Request { none, screenshot, trace, look };
+// What the page asks of the host besides keys (its own keys and buttons):
+// stop ends the program (the page watches a trace instead); pause and play
+// are a watched trace's.
+enum class Request { none, screenshot, trace, look, stop, pause, play };
 Request takeRequest();
 
 // The monitor's area on the page, in device pixels.
