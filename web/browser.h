@@ -61,6 +61,25 @@ void offerTrace(std::string_view ending);
 // A line of the program's standard error, for the browser's console.
 void consoleError(std::string_view line);
 
+// Watching a trace (watch_browser.cpp, in the watching build only).
+// Whether the page has opened a trace to watch; `takeTrace` begins reading it.
+bool traceOpened();
+bool takeTrace();
+// Up to `size` more bytes of the trace into `into`: how many, 0 at its end,
+// -1 when it cannot be read. Waits for them.
+int readTrace(char* into, std::size_t size);
+// Gives control back to the browser until `dueMs` (nowMs) or something
+// happens on the page, whichever comes first.
+void waitUntilMs(double dueMs);
+// The watched session has reached its time `seconds` at a retrace.
+void watchRetraced(double seconds);
+// How the watching ended: the whole trace matched and the program ended
+// with `exitStatus`; a difference at `line`; or a trace that is none
+// (`line` 0: nothing to name).
+void watchEnded(int exitStatus);
+void watchDiffered(int line, std::string_view message);
+void watchRefused(int line, std::string_view message);
+
 // Tells the page that the program has ended.
 void announceEnd(int exitStatus);
 // Whether the user has asked for the program to start again.

@@ -16,13 +16,17 @@ PageMonitor::PageMonitor() {
 }
 
 void PageMonitor::present(const EmulatedPc& pc) {
-    const Size area = browser::monitorArea();
     const Size before{screen_.image().width, screen_.image().height};
     const Area part = screen_.update(pc.adapter());  // all of it at a new size
+    draw(part, Size{screen_.image().width, screen_.image().height} != before);
+}
+
+void PageMonitor::draw(Area part, bool newSize) {
+    const Size area = browser::monitorArea();
     if (part.empty() && area == area_ && !lookChanged_) return;
     const RgbaImage& picture = screen_.image();
     const Size size{picture.width, picture.height};
-    const bool whole = area != area_ || size != before || lookChanged_;
+    const bool whole = area != area_ || newSize || lookChanged_;
     area_ = area;
     lookChanged_ = false;
     // The canvas is the window: laid out as the desktop's, in the look in force.

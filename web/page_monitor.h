@@ -22,6 +22,8 @@ public:
     // Shows what the monitor shows now, where it differs from what the canvas
     // has or the canvas has a new size.
     void present(const EmulatedPc& pc);
+    // Draws what it showed last again, at the canvas's new size if it has one.
+    void redraw() { draw({}, false); }
     // The mode's picture, and the monitor in the look in force at the fixed size.
     void offerScreenshot(const EmulatedPc& pc);
     void nextLook();
@@ -30,6 +32,8 @@ public:
     static constexpr int screenshotHeight = 1200;
 
 private:
+    void draw(Area part, bool newSize);
+
     ScreenPicture<RgbaImage> screen_;    // what the canvas holds, at the mode's resolution
     Size area_;                          // the canvas's size when last shown
     MonitorLook look_{Scaling::sharp, PixelOrder::rgba};  // the canvas's bytes are R G B A
