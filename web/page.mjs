@@ -379,7 +379,7 @@ for (const request of ["screenshot", "trace", "look"]) {
 // ?trace= is watched by watch.mjs, loaded only then. `hold` ends the demo's
 // program, its host left asleep until Start again.
 const hooks = {
-  page, state, statusLine, restartButton, showNotice,
+  page,
   hold: (w) => new Promise((resolve) => {
     holding = () => {
       holding = null;
@@ -392,23 +392,22 @@ const hooks = {
 };
 
 function watchTrace(source) {
-  import("./watch.mjs").then((m) => m.watchTrace(source, hooks)).catch((error) => showNotice(`no watching: ${error.message}`));
+  if (source) import("./watch.mjs").then((m) => m.watchTrace(source, hooks), (error) => showNotice(String(error)));
 }
 
 const watchFile = document.getElementById("watch-file");
 document.getElementById("watch").addEventListener("click", () => watchFile.click());
 watchFile.addEventListener("change", () => {
-  if (watchFile.files[0]) watchTrace(watchFile.files[0]);
+  watchTrace(watchFile.files[0]);
   watchFile.value = "";
 });
 const monitor = document.getElementById("monitor");
 monitor.addEventListener("dragover", (event) => event.preventDefault());
 monitor.addEventListener("drop", (event) => {
   event.preventDefault();
-  if (event.dataTransfer.files[0]) watchTrace(event.dataTransfer.files[0]);
+  watchTrace(event.dataTransfer.files[0]);
 });
-const traceAddress = new URLSearchParams(location.search).get("trace");
-if (traceAddress !== null) watchTrace(traceAddress);
+watchTrace(new URLSearchParams(location.search).get("trace"));
 
 function fail(message) {
   state.running = false;

@@ -4,6 +4,7 @@
 // needs them, a piece at a time, so that a long trace never lies in memory
 // whole.
 import createWatch from "./vantimor-watch.js";
+import { showNotice } from "./notice.mjs";
 
 const requestCodes = { screenshot: 1, look: 3, stop: 4, pause: 5, play: 6 };
 
@@ -18,6 +19,8 @@ const state = {
 };
 
 let hooks = null;    // page.mjs's
+const statusLine = document.getElementById("status");
+const restartButton = document.getElementById("restart");
 let module = null;
 let wakeHost = null;
 let timer = 0;
@@ -85,8 +88,8 @@ function traceOf(source) {
 }
 
 function tell(text) {
-  hooks.statusLine.textContent = text;
-  hooks.showNotice(text);
+  statusLine.textContent = text;
+  showNotice(text);
 }
 
 function showPaused(paused) {
@@ -100,7 +103,7 @@ function makePauseButton() {
   button.type = "button";
   button.id = "pause";
   button.hidden = true;
-  hooks.restartButton.after(button);
+  restartButton.after(button);
   button.addEventListener("click", () => {
     showPaused(!state.paused);
     ask(state.paused ? "pause" : "play");
@@ -118,8 +121,8 @@ const bridge = {
     Object.assign(state, { name: current.name, watching: true, paused: false, retraces: 0, time: 0, outcome: null });
     showPaused(false);
     pauseButton.hidden = false;
-    hooks.restartButton.hidden = true;
-    hooks.statusLine.textContent = `Watching ${current.name}…`;
+    restartButton.hidden = true;
+    statusLine.textContent = `Watching ${current.name}…`;
     return 1;
   },
   // The next piece of the trace, at most `size` bytes; empty at its end, null
@@ -159,7 +162,7 @@ const bridge = {
     if (trace.stopped && !state.watching) return;  // stopped by the page: nothing to tell
     state.watching = false;
     pauseButton.hidden = true;
-    hooks.restartButton.hidden = false;
+    restartButton.hidden = false;
     if (kind === "end") {
       state.outcome = { kind, exitStatus: value };
       tell(`Watched ${trace.name} to its end: no difference (exit status ${value}).`);
@@ -181,7 +184,7 @@ function fail(message) {
 // Watches the trace of `source` (a File, or an address), after any watched before.
 export async function watchTrace(source, pageHooks) {
   hooks = pageHooks;
-  hooks.state.watch = state;
+  window.vantimor.watch = state;
   pauseButton ??= makePauseButton();
   const trace = traceOf(source);
   if (!trace) return;

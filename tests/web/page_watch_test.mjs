@@ -21,6 +21,7 @@ import {
   openPage,
   pageState,
   until,
+  downloadTraceFile,
   assertNoErrors,
 } from "./browser_common.mjs";
 
@@ -96,7 +97,7 @@ describe("traces watched in the page", () => {
     rmSync(scratch, { recursive: true, force: true });
   });
 
-  it("a runner's trace by the Watch button: to its end with no difference, at the session's pace; then the demo again", async () => {
+  it("a runner's trace by the Watch button: to its end with no difference, at the session's pace; then the demo again, and its trace", async () => {
     const context = await newContext(browser, { viewport: { width: 800, height: 700 } });
     try {
       const { page, errors } = await openPage(context, url);
@@ -109,13 +110,17 @@ describe("traces watched in the page", () => {
       // cube turned from 0.3 s to 2.5 s) and not the waits in the menu.
       assert.ok(result.time > 2.1, `the session's time reached only ${result.time} s`);
       assert.ok(ms >= result.time * 1000 - 200, `${result.time} s of session watched in ${ms} ms`);
-      // The demo again, on its own PC.
+      // The demo again, on its own PC; its own trace, downloaded while the
+      // cube turns, watched in turn.
       await page.locator("#restart").click();
       await page.waitForFunction(() => window.vantimor.running && window.vantimor.waitingForKey);
       const { presents } = await pageState(page);
       await page.keyboard.press("3");
-      await page.waitForFunction((n) => window.vantimor.presents > n + 5, presents);
-      assertNoErrors(errors);
+      await page.waitForFunction((n) => window.vantimor.presents > n + 20, presents);
+      const pageTrace = await downloadTraceFile(page);
+      await page.setInputFiles("#watch-file", pageTrace);
+      await page.waitForFunction(() => window.vantimor.watch.outcome === null);
+      await expectNoDifference(page, path.basename(pageTrace), errors);
     } finally {
       await context.close();
     }
