@@ -121,7 +121,7 @@ const bridge = {
     Object.assign(state, { name: current.name, watching: true, paused: false, retraces: 0, time: 0, outcome: null });
     showPaused(false);
     pauseButton.hidden = false;
-    restartButton.hidden = true;
+    restartButton.hidden = false;  // the demo again, at any moment
     statusLine.textContent = `Watching ${current.name}…`;
     return 1;
   },

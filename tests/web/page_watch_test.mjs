@@ -195,7 +195,7 @@ describe("traces watched in the page", () => {
     }
   });
 
-  it("pause holds the session where it is; play goes on, to the end with no difference", async () => {
+  it("pause holds the session where it is; play goes on, to the end with no difference; another trace replaces it; Start again leaves it", async () => {
     const context = await newContext(browser, { viewport: { width: 800, height: 700 } });
     try {
       const { page, errors } = await openPage(context, url);
@@ -220,6 +220,29 @@ describe("traces watched in the page", () => {
       assert.equal(await page.locator("#pause").textContent(), "Pause");
       await page.waitForFunction((n) => window.vantimor.watch.retraces > n + 10, held.retraces);
       await expectNoDifference(page, "trace.jsonl", errors);
+
+      // Another trace opened while one is watched (and paused): that one stops
+      // without a word, the new one is watched to its end.
+      await page.setInputFiles("#watch-file", longRun.traceFile);
+      await page.waitForFunction(() => window.vantimor.watch?.retraces > 20);
+      await page.locator("#pause").click();
+      await dropOn(page, windowTrace);
+      await expectNoDifference(page, "session_window.jsonl", errors);
+      assert.equal(await page.locator("#pause").textContent(), "Pause");
+
+      // Start again while a trace is watched: the demo, and no more of the trace.
+      await page.setInputFiles("#watch-file", longRun.traceFile);
+      await page.waitForFunction(() => window.vantimor.watch?.retraces > 20);
+      await page.locator("#restart").click();
+      await page.waitForFunction(() => window.vantimor.running && window.vantimor.waitingForKey);
+      const left = await watchState(page);
+      assert.ok(!left.watching && left.outcome === null, JSON.stringify(left));
+      assert.ok(await page.locator("#pause").isHidden());
+      const { presents } = await pageState(page);
+      await page.keyboard.press("3");
+      await page.waitForFunction((n) => window.vantimor.presents > n + 20, presents);
+      assert.equal((await watchState(page)).retraces, left.retraces, "the trace went on under the demo");
+      assertNoErrors(errors);
     } finally {
       await context.close();
     }
