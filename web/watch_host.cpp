@@ -69,13 +69,15 @@ void WatchHost::serveRequests(const EmulatedPc& pc, bool watching) {
 
 namespace {
 
+struct Unreadable {};
+
 // The trace's bytes as the page hands them, a piece at a time: memory holds a
 // piece and the line being read, whatever the trace's length.
 class PageTraceBytes final : public std::streambuf {
     int_type underflow() override {
         const int read = browser::readTrace(piece_.data(), piece_.size());
-        // Thrown here, the stream turns bad: the trace "cannot be read".
-        if (read < 0) throw OutputError{"the trace cannot be read"};
+        // Thrown here, it turns the stream bad: the trace "cannot be read".
+        if (read < 0) throw Unreadable{};
         if (read == 0) return traits_type::eof();
         setg(piece_.data(), piece_.data(), piece_.data() + read);
         return traits_type::to_int_type(piece_[0]);
