@@ -195,6 +195,36 @@ describe("traces watched in the page", () => {
     }
   });
 
+  it("a file that is no trace: refused where the runner's reader refuses it, by its line", async () => {
+    const trace = lines(runner.traceFile);
+    const withLine = (at, line) => [...trace.slice(0, at - 1), line, ...trace.slice(at - 1)].map((l) => `${l}\n`).join("");
+    const cases = [
+      { name: "nul.jsonl", text: withLine(3, '{"op":"clearScreen"}\u0000'), line: 3, message: /^not valid JSON: a NUL byte at byte 21$/ },
+      { name: "long.jsonl", text: withLine(2, `{"op":"printLine","args":["${"x".repeat(70000)}"]}`), line: 2,
+        message: /^longer than 65536 bytes: no trace writes such a line$/ },
+      { name: "empty.jsonl", text: "", line: 0, message: /^the trace is empty$/ },
+      { name: "cut.jsonl", text: trace.slice(0, -1).map((l) => `${l}\n`).join(""), line: trace.length - 1,
+        message: /^the trace ends without its exit line$/ },
+    ];
+    const context = await newContext(browser, { viewport: { width: 800, height: 700 } });
+    try {
+      const { page, errors } = await openPage(context, url);
+      for (const c of cases) {
+        await page.setInputFiles("#watch-file", { name: c.name, mimeType: "application/x-ndjson", buffer: Buffer.from(c.text) });
+        await page.waitForFunction((name) => window.vantimor.watch?.name === name && window.vantimor.watch.outcome, c.name);
+        const { outcome } = await watchState(page);
+        assert.equal(outcome.kind, "refused", c.name);
+        assert.equal(outcome.line, c.line, c.name);
+        assert.match(outcome.message, c.message, c.name);
+        const where = c.line ? `:${c.line}` : "";
+        assert.equal(await page.locator("#status").textContent(), `${c.name}${where}: ${outcome.message}`);
+      }
+      assertNoErrors(errors);
+    } finally {
+      await context.close();
+    }
+  });
+
   it("pause holds the session where it is; play goes on, to the end with no difference; another trace replaces it; Start again leaves it", async () => {
     const context = await newContext(browser, { viewport: { width: 800, height: 700 } });
     try {
