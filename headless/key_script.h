@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/keyboard.h"
+#include "trace/reader.h"
 
 namespace vantimor::headless {
 
@@ -15,11 +16,8 @@ struct ScriptedKey {
     Key key;
 };
 
-// The latest virtual time a key, a rerun's retrace or the end of a run may
-// have, in seconds after the start (about 31 years): far beyond it a refresh
-// period would no longer move the clock, and an animation would never end.
-inline constexpr double latestTime = 1e9;
-inline constexpr std::string_view latestTimeText = "1000000000";
+using trace::latestTime;
+using trace::latestTimeText;
 
 // A plain decimal number: digits, optionally a point and more digits (".5" and
 // "5." too); no sign, no exponent. Of any number of digits, read as the

@@ -1,5 +1,7 @@
 #include "hosts/retrace.h"
 
+#include <limits>
+
 namespace vantimor {
 
 double nextRetrace(RetraceSchedule& schedule, double now, double period) {
@@ -16,6 +18,25 @@ double nextRetrace(RetraceSchedule& schedule, double now, double period) {
         return now;
     }
     return deadline;
+}
+
+double ReplayPace::due(double time, double now) {
+    if (pausedAt_) return std::numeric_limits<double>::infinity();
+    if (!origin_) origin_ = now - time * 1000;
+    const double at = *origin_ + time * 1000;
+    if (now - at <= slackMs) return at;
+    *origin_ += now - at;
+    return now;
+}
+
+void ReplayPace::pause(double now) {
+    if (!pausedAt_) pausedAt_ = now;
+}
+
+void ReplayPace::play(double now) {
+    if (!pausedAt_) return;
+    if (origin_) *origin_ += now - *pausedAt_;
+    pausedAt_.reset();
 }
 
 }  // namespace vantimor

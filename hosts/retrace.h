@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace vantimor {
 
@@ -21,5 +22,26 @@ struct RetraceSchedule {
 // period late (a stall, a hidden page) restarts the grid at `now` rather than
 // returning at once for every missed retrace.
 double nextRetrace(RetraceSchedule& schedule, double now, double period);
+
+// The pace of a session shown again at the times its trace gives (seconds
+// since the session's start): the moment on the host's clock (ms) at which a
+// time of the session is due, the first one asked for due at once. A pause
+// holds the session's time. A host that falls more than `slackMs` behind (a
+// stall, a hidden page) shows the rest that much later rather than rushing
+// through it, as the retrace pacing restarts its grid.
+class ReplayPace {
+public:
+    static constexpr double slackMs = 100;
+
+    // Infinity while paused.
+    double due(double time, double now);
+    void pause(double now);
+    void play(double now);
+    bool paused() const { return pausedAt_.has_value(); }
+
+private:
+    std::optional<double> origin_;  // the host's time at the session's start
+    std::optional<double> pausedAt_;
+};
 
 }  // namespace vantimor

@@ -27,6 +27,12 @@ struct TraceCall {
 // one is not read whole, so that memory stays bounded whatever the file.
 inline constexpr std::size_t longestLine = std::size_t{1} << 16;
 
+// The latest time a key, a rerun's retrace or the end of a run may have, in
+// seconds after the start (about 31 years): far beyond it a refresh period
+// would no longer move the clock, and an animation would never end.
+inline constexpr double latestTime = 1e9;
+inline constexpr std::string_view latestTimeText = "1000000000";
+
 // The lines of a stream, counted.
 class LineReader {
 public:

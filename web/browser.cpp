@@ -94,12 +94,8 @@ std::optional<Key> takeKey() {
 }
 
 Request takeRequest() {
-    switch (vantimor_take_request()) {
-    case 1: return Request::screenshot;
-    case 2: return Request::trace;
-    case 3: return Request::look;
-    default: return Request::none;
-    }
+    const int code = vantimor_take_request();  // in the order of Request
+    return code > 0 && code <= static_cast<int>(Request::play) ? static_cast<Request>(code) : Request::none;
 }
 
 Size monitorArea() { return {vantimor_monitor_width(), vantimor_monitor_height()}; }

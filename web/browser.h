@@ -31,8 +31,10 @@ void waitForPageEvent();
 // The next key typed on the page, if any.
 std::optional<Key> takeKey();
 
-// What the page asks of the host besides keys (its own keys and buttons).
-enum class Request { none, screenshot, trace, look };
+// What the page asks of the host besides keys (its own keys and buttons):
+// stop ends the program (the page watches a trace instead); pause and play
+// are a watched trace's.
+enum class Request { none, screenshot, trace, look, stop, pause, play };
 Request takeRequest();
 
 // The monitor's area on the page, in device pixels.
@@ -58,6 +60,25 @@ void appendTrace(std::string_view lines);
 void offerTrace(std::string_view ending);
 // A line of the program's standard error, for the browser's console.
 void consoleError(std::string_view line);
+
+// Watching a trace (watch_browser.cpp, in the watching build only).
+// Whether the page has opened a trace to watch; `takeTrace` begins reading it.
+bool traceOpened();
+bool takeTrace();
+// Up to `size` more bytes of the trace into `into`: how many, 0 at its end,
+// -1 when it cannot be read. Waits for them.
+int readTrace(char* into, std::size_t size);
+// Gives control back to the browser until `dueMs` (nowMs) or something
+// happens on the page, whichever comes first.
+void waitUntilMs(double dueMs);
+// The watched session has reached its time `seconds` at a retrace.
+void watchRetraced(double seconds);
+// How the watching ended: the whole trace matched and the program ended
+// with `exitStatus`; a difference at `line`; or a trace that is none
+// (`line` 0: nothing to name).
+void watchEnded(int exitStatus);
+void watchDiffered(int line, std::string_view message);
+void watchRefused(int line, std::string_view message);
 
 // Tells the page that the program has ended.
 void announceEnd(int exitStatus);

@@ -4,7 +4,7 @@
 import { keyNamed, nameOfKey } from "./keys.mjs";
 
 // ?scaling= is the C++ host's to check.
-const settings = new Set(["keys", "keypad", "embed", "scaling"]);
+const settings = new Set(["keys", "keypad", "embed", "scaling", "trace"]);
 const switches = new Map([["0", false], ["1", true]]);
 // Typed one at a time, a link's keys take a moment; and the address stays short.
 export const maxLinkKeys = 256;

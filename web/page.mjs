@@ -40,7 +40,7 @@ const keptRetraceTimes = 64;
 const maxQueuedKeys = 64;  // the PC takes them at its next wait; it keeps 15
 const keyQueue = [];
 const requests = [];       // the host's requests: 1 screenshot, 2 trace, 3 the next look
-const requestCodes = { screenshot: 1, trace: 2, look: 3 };
+const requestCodes = { screenshot: 1, trace: 2, look: 3, stop: 4 };
 // What the address asks for; the keys typed since the program started, which
 // bring a new page's program to the same mode and settings.
 const link = readAddress(location.search);
@@ -53,10 +53,13 @@ if (link.problems.length) {
 }
 let restartAsked = false;
 let wakeHost = null;
+let watcher = null;  // while a trace is watched (watch.mjs), the page's events are its
+let holding = null;  // called once the program has stopped for one
 let area = { width: 0, height: 0 };  // the canvas in device pixels
 
 // The C++ host waits for anything that happens on the page.
 function wake() {
+  if (watcher) return watcher.wake();
   if (!wakeHost) return;
   const resume = wakeHost;
   wakeHost = null;
@@ -279,6 +282,10 @@ const page = {
   ended(exitStatus) {
     state.running = false;
     state.exitStatus = exitStatus;
+    if (holding) {
+      requests.length = 0;  // a stop the program ended before taking would end nothing
+      return holding();
+    }
     statusLine.textContent = `The program has ended (exit status ${exitStatus}).`;
     restartButton.hidden = false;
     restartButton.focus();
@@ -328,6 +335,7 @@ function ask(request) {
     state.recording = recorder.recording;
     return;
   }
+  if (watcher) return watcher.ask(request);
   requests.push(requestCodes[request]);
   wake();
 }
@@ -392,6 +400,8 @@ keypadToggle.addEventListener("click", () => {
 restartButton.addEventListener("click", () => {
   if (state.running) return;
   restartButton.hidden = true;
+  watcher?.stop();
+  watcher = null;
   restartAsked = true;
   wake();
 });
@@ -465,6 +475,40 @@ document.getElementById("share").addEventListener("click", () => {
 });
 for (const field of sharePanel.querySelectorAll("input")) field.addEventListener("focus", () => field.select());
 sharePanel.addEventListener("close", backToThePicture);
+
+// A trace opened by the Watch button, dropped on the monitor or named by
+// ?trace= is watched by watch.mjs, loaded only then. `hold` ends the demo's
+// program, its host left asleep until Start again.
+const hooks = {
+  page,
+  hold: (w) => new Promise((resolve) => {
+    holding = () => {
+      holding = null;
+      watcher = w;
+      resolve();
+    };
+    if (state.exitStatus === null) ask("stop");  // running, or about to
+    else holding();
+  }),
+};
+
+function watchTrace(source) {
+  if (source) import("./watch.mjs").then((m) => m.watchTrace(source, hooks), (error) => showNotice(String(error)));
+}
+
+const watchFile = document.getElementById("watch-file");
+document.getElementById("watch").addEventListener("click", () => watchFile.click());
+watchFile.addEventListener("change", () => {
+  watchTrace(watchFile.files[0]);
+  watchFile.value = "";
+});
+const monitor = document.getElementById("monitor");
+monitor.addEventListener("dragover", (event) => event.preventDefault());
+monitor.addEventListener("drop", (event) => {
+  event.preventDefault();
+  watchTrace(event.dataTransfer.files[0]);
+});
+watchTrace(new URLSearchParams(location.search).get("trace"));
 
 function fail(message) {
   state.running = false;

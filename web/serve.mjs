@@ -25,12 +25,13 @@ const contentTypes = new Map([
   [".webp", "image/webp"],
   [".webm", "video/webm"],
   [".json", "application/json"],
+  [".jsonl", "application/x-ndjson"],  // traces, for the page's ?trace=
   [".webmanifest", "application/manifest+json"],
 ]);
 
 // The kinds worth compressing (PNG and WebP are compressed already), and the
 // encodings in the order they are preferred.
-const compressible = new Set([".html", ".css", ".js", ".mjs", ".wasm", ".svg", ".ico", ".json", ".webmanifest"]);
+const compressible = new Set([".html", ".css", ".js", ".mjs", ".wasm", ".svg", ".ico", ".json", ".jsonl", ".webmanifest"]);
 const encoders = [
   ["br", promisify(zlib.brotliCompress)],
   ["gzip", (body) => promisify(zlib.gzip)(body, { level: 9 })],

@@ -15,14 +15,6 @@ constexpr std::string_view stoppedAtKeyWait = "{\"op\":\"readKeyWait\"}\n{\"exit
 constexpr std::string_view stoppedAfterFault = "{\"exit\":1}\n";  // at the fault's report
 }  // namespace
 
-WebHost::WebHost() {
-    const std::string asked = browser::lookAsked();
-    const std::optional<Scaling> scaling = asked.empty() ? Scaling::sharp : scalingNamed(asked);
-    if (!scaling) browser::lookRefused(asked, scalingNames(", "));
-    look_.setScaling(scaling.value_or(Scaling::sharp));
-    browser::lookShown(scalingName(look_.scaling()));
-}
-
 void WebHost::awaitRetrace(EmulatedPc& pc) {
     const double now = browser::nowMs();
     const double due = nextRetrace(schedule_, now, 1000.0 / pc.adapter().spec->refreshHz);
@@ -47,38 +39,21 @@ double WebHost::timeOfDay() { return browser::localTimeOfDay(); }
 
 void WebHost::writeError(std::string_view line) { browser::consoleError(line); }
 
-void WebHost::presentScreen(const EmulatedPc& pc) {
-    const Size area = browser::monitorArea();
-    const Size before{screen_.image().width, screen_.image().height};
-    const Area part = screen_.update(pc.adapter());  // all of it at a new size
-    if (part.empty() && area == area_ && !lookChanged_) return;
-    const RgbaImage& picture = screen_.image();
-    const Size size{picture.width, picture.height};
-    const bool whole = area != area_ || size != before || lookChanged_;
-    area_ = area;
-    lookChanged_ = false;
-    // The canvas is the window: laid out as the desktop's, in the look in force.
-    SharpScale scale = look_.placement(size, area);
-    const Area at = scale.target;
-    if (at.empty()) return;
-    scale.target = {0, 0, at.width(), at.height()};
-    scaled_.resize(static_cast<std::size_t>(at.width()) * at.height());
-    const Area changed = look_.draw(viewOf(picture), scale, {scaled_.data(), at.width()},
-                                    whole ? Area{0, 0, size.width, size.height} : part);
-    if (changed.empty()) return;
-    browser::present(scaled_.data(), at, changed, area);
-}
-
 void WebHost::serveRequests(const EmulatedPc& pc, std::string_view ending) {
     for (;;) {
         switch (browser::takeRequest()) {
         case browser::Request::none:
             return;
         case browser::Request::screenshot:
-            offerScreenshot(pc);
+            monitor_.offerScreenshot(pc);
             break;
         case browser::Request::look:
-            nextLook();
+            monitor_.nextLook();
+            break;
+        case browser::Request::stop:  // the page watches a trace instead
+            throw ProgramEnd{0};
+        case browser::Request::pause:
+        case browser::Request::play:
             break;
         case browser::Request::trace:
             trace_.flush();
@@ -86,23 +61,6 @@ void WebHost::serveRequests(const EmulatedPc& pc, std::string_view ending) {
             break;
         }
     }
-}
-
-// The mode's picture, and the monitor in the look in force at the fixed size.
-void WebHost::offerScreenshot(const EmulatedPc& pc) {
-    RgbaImage raw;
-    renderScreen(pc.adapter(), raw);
-    const Size size = monitorSize(screenshotHeight);
-    std::vector<std::uint32_t> monitor;
-    MonitorLook look(look_.scaling(), PixelOrder::rgba);
-    look.drawMonitor(viewOf(raw), size, monitor);
-    browser::offerScreenshot(viewOf(raw), {monitor.data(), size.width, size.height});
-}
-
-void WebHost::nextLook() {
-    look_.setScaling(nextScaling(look_.scaling()));
-    lookChanged_ = true;
-    browser::lookShown(scalingName(look_.scaling()));
 }
 
 namespace {

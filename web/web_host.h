@@ -3,27 +3,19 @@
 // control back to the browser (the build uses ASYNCIFY for that).
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "monitor/layout.h"
-#include "monitor/look.h"
 #include "platform/pc.h"
-#include "hosts/render.h"
 #include "hosts/retrace.h"
 #include "hosts/session.h"
 #include "trace/recorder.h"
+#include "web/page_monitor.h"
 
 namespace vantimor {
 
 class WebHost final : public PcHost {
 public:
-    // In the look the page asks for (its address's ?scaling=, or the last
-    // one chosen); another word is refused, said on the page, and sharp shown.
-    WebHost();
-
     void awaitRetrace(EmulatedPc& pc) override;
     bool awaitKey(EmulatedPc& pc) override;
     double timeOfDay() override;
@@ -32,7 +24,7 @@ public:
 
     // Shows what the monitor shows now, where it differs from what the canvas
     // has or the canvas has a new size.
-    void presentScreen(const EmulatedPc& pc);
+    void presentScreen(const EmulatedPc& pc) { monitor_.present(pc); }
     // Does what the page asked for: a screenshot, the trace. `ending`: the
     // lines that would end the trace if the session stopped here, which the
     // trace offered while the program runs ends with, so that it can be run
@@ -44,21 +36,12 @@ public:
     // The session's trace, which the page keeps.
     trace::TraceOutput& trace() { return trace_; }
 
-    // The monitor picture that the screenshot offers beside the mode's: 1600 x 1200.
-    static constexpr int screenshotHeight = 1200;
-
 private:
     void takeTypedKeys(EmulatedPc& pc);
-    void offerScreenshot(const EmulatedPc& pc);
-    void nextLook();
 
     bool faulted_ = false;
     RetraceSchedule schedule_;
-    ScreenPicture<RgbaImage> screen_;    // what the canvas holds, at the mode's resolution
-    Size area_;                          // the canvas's size when last shown
-    MonitorLook look_{Scaling::sharp, PixelOrder::rgba};  // the canvas's bytes are R G B A
-    bool lookChanged_ = false;           // the canvas is drawn whole next
-    std::vector<std::uint32_t> scaled_;  // the picture as the canvas shows it
+    PageMonitor monitor_;
     // Lines go to the page in batches, which it compresses as they come: a
     // minute of the cube turning is 9 MB of trace, 0.4 MB compressed.
     class PageTrace final : public trace::TraceOutput {

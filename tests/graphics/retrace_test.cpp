@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace vantimor {
 namespace {
 
@@ -67,6 +69,50 @@ TEST(RetraceSchedule, SleepingLate) {
         }
         EXPECT_NEAR((last - first) / (frames - 1), period, period * 1e-9);
     }
+}
+
+// A session shown again: each time of the session due at the host's start
+// plus that time, whatever the host's clock read when it was asked.
+TEST(ReplayPace, SessionTimesOnTheHostsClock) {
+    ReplayPace pace;
+    EXPECT_DOUBLE_EQ(pace.due(0.5, 1000.0), 1000.0);  // the first time is due at once
+    EXPECT_DOUBLE_EQ(pace.due(0.6, 1010.0), 1100.0);
+    EXPECT_DOUBLE_EQ(pace.due(0.6, 1099.0), 1100.0);  // woken early: still due then
+    EXPECT_DOUBLE_EQ(pace.due(2.5, 1101.0), 3000.0);  // a long wait in the session is waited
+    EXPECT_DOUBLE_EQ(pace.due(2.5, 3000.0 + ReplayPace::slackMs), 3000.0);  // late within the slack: no shift
+}
+
+TEST(ReplayPace, PauseHoldsTheSessionsTime) {
+    ReplayPace pace;
+    pace.due(0.0, 0.0);
+    EXPECT_FALSE(pace.paused());
+    pace.pause(100.0);
+    pace.pause(150.0);  // a second pause changes nothing
+    EXPECT_TRUE(pace.paused());
+    EXPECT_EQ(pace.due(0.2, 5000.0), std::numeric_limits<double>::infinity());
+    pace.play(5100.0);
+    EXPECT_FALSE(pace.paused());
+    // 5 s paused: the session's 0.2 s comes 5 s later than it would have.
+    EXPECT_DOUBLE_EQ(pace.due(0.2, 5100.0), 5200.0);
+    pace.play(6000.0);  // not paused: nothing moves
+    EXPECT_DOUBLE_EQ(pace.due(0.3, 5250.0), 5300.0);
+}
+
+TEST(ReplayPace, LateByMoreThanTheSlack) {
+    ReplayPace pace;
+    pace.due(0.0, 0.0);
+    // The host stalled for 2 s: the session goes on from there, not rushing.
+    EXPECT_DOUBLE_EQ(pace.due(0.1, 2100.0), 2100.0);
+    EXPECT_DOUBLE_EQ(pace.due(0.2, 2110.0), 2200.0);
+}
+
+TEST(ReplayPace, PausedBeforeTheFirstTime) {
+    ReplayPace pace;
+    pace.pause(10.0);
+    EXPECT_EQ(pace.due(0.0, 20.0), std::numeric_limits<double>::infinity());
+    pace.play(30.0);
+    EXPECT_DOUBLE_EQ(pace.due(0.0, 30.0), 30.0);
+    EXPECT_DOUBLE_EQ(pace.due(1.0, 30.0), 1030.0);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "headless/rerun.h"
 #include "platform/pc.h"
 #include "png_reading.h"
+#include "trace/recorder.h"
 
 namespace vantimor::headless {
 namespace {
