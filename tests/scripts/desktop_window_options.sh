@@ -58,6 +58,9 @@ expect_pixel_menu() { within "the window ($1) does not show the menu in the pixe
 # black around it, with a cube (more than the colour probe's one pixel).
 pixel_cube() {
   shot "$1"
+  # The menu fits in 640 x 480 too: until the mode is set, it is still the menu.
+  why="still the menu"
+  (($(differing "$work/$1.png" "$work/ref-pixel-menu.png" 0) > 0)) || return 1
   why="not at a whole multiple, centred, black around it"
   factors=$(whole_multiple "$1" 640 480) || return 1
   colours "$work/$1-mode.png" >"$work/$1.colours"
