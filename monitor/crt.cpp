@@ -216,46 +216,11 @@ std::vector<CrtScaler::RowWeights> rowWeights(int rows, int height) {
     return out;
 }
 
-// Columns from to to of a pattern three pixels long, counted from column 0;
-// twelve pixels a step in three stores where the processor has them.
-void fillPattern(std::uint32_t* line, int from, int to, const std::uint32_t pattern[3]) {
-    int x = from;
-    for (; x < to && x % 3 != 0; ++x) line[x] = pattern[x % 3];
-#if defined(__SSE2__)
-    const auto four = [&](int a, int b, int c, int d) {
-        return _mm_set_epi32(static_cast<int>(pattern[d]), static_cast<int>(pattern[c]), static_cast<int>(pattern[b]),
-                             static_cast<int>(pattern[a]));
-    };
-    const __m128i first = four(0, 1, 2, 0), second = four(1, 2, 0, 1), third = four(2, 0, 1, 2);
-    for (; x + 12 <= to; x += 12) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(line + x), first);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(line + x + 4), second);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(line + x + 8), third);
-    }
-#endif
-    for (; x + 3 <= to; x += 3) {
-        line[x] = pattern[0];
-        line[x + 1] = pattern[1];
-        line[x + 2] = pattern[2];
-    }
-    for (; x < to; ++x) line[x] = pattern[x % 3];
-}
-
-// Where a key goes in a table of `size` (a power of two).
-std::size_t slotOf(const std::uint32_t* key, int words, std::size_t size) {
-    constexpr std::uint32_t odd[8] = {0x9E3779B1u, 0x85EBCA77u, 0xC2B2AE3Du, 0x27D4EB2Fu,
-                                      0x165667B1u, 0xD3A2646Du, 0xFD7046C5u, 0xB55A4F09u};
-    std::uint32_t h = 0;
-    for (int i = 0; i < words; ++i) h += key[i] * odd[i];
-    h ^= h >> 15;
-    h *= 0x2C1B3C6Du;
-    h ^= h >> 12;
-    return static_cast<std::size_t>(h) & (size - 1);
-}
-
-constexpr std::size_t patternSlots = 1024, dotSlots = 4096;
-// The fewest columns that a run's pattern is filled into.
-constexpr int shortestFill = 12;
+constexpr std::size_t dotSlots = 4096;
+// How far up a row looks for one of the same light to copy, in rows of its
+// weights, and how many of its dots it tries first.
+constexpr int farthestSteps = 16;
+constexpr int samples = 16;
 
 // The run of entries that meet `reaches`: one run, since both ends only grow.
 template <typename T, typename Reaches>
@@ -266,6 +231,34 @@ CrtScaler::Span reachedRun(const std::vector<T>& items, Reaches reaches) {
     int end = first;
     while (end < count && reaches(items[static_cast<std::size_t>(end)])) ++end;
     return {first, end};
+}
+
+// The first dot from `from` (to `end`) where a and b, or c and d, differ.
+int firstDifference(const std::uint32_t* a, const std::uint32_t* b, const std::uint32_t* c, const std::uint32_t* d,
+                    int from, int end) {
+    int x = from;
+#if defined(__SSE2__)
+    for (; x + 4 <= end; x += 4) {  // four dots of both pairs at once
+        const auto four = [&](const std::uint32_t* p) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x));
+        };
+        const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(four(a), four(b)), _mm_cmpeq_epi32(four(c), four(d)));
+        if (_mm_movemask_epi8(same) != 0xFFFF) break;
+    }
+#endif
+    while (x < end && a[x] == b[x] && c[x] == d[x]) ++x;
+    return x;
+}
+
+// Columns from to to as those `shift` to the left, which are right from
+// from - shift on: copied in steps no longer than the part already right.
+void repeatColumns(std::uint32_t* line, int from, int to, int shift) {
+    for (int x = from; x < to;) {
+        const int back = (x - from + shift) / shift * shift;
+        const int n = std::min(to - x, back);
+        std::memcpy(line + x, line + x - back, static_cast<std::size_t>(n) * sizeof *line);
+        x += n;
+    }
 }
 
 }  // namespace
@@ -285,13 +278,10 @@ void CrtScaler::prepare(ImageView source, const SharpScale& scale) {
     rows_ = rowWeights(source.height, target_.height());
     prepareDots();
     prepareMask();
-    patternKeys_.assign(patternSlots, {});
-    patterns_.assign(patternSlots * 3, 0);
+    prepareRows();
     dotKeys_.assign(dotSlots, {});
     dotBlocks_.assign(dotSlots * static_cast<std::size_t>(widestDot_), 0);
-    runs_.assign(static_cast<std::size_t>(source.height), {});
-    runsFound_.assign(static_cast<std::size_t>(source.height), 0);
-    call_ = 0;
+    lineIds_.assign(static_cast<std::size_t>(source.height), 0);
     prepared_ = true;
 }
 
@@ -342,6 +332,35 @@ void CrtScaler::prepareDots() {
         if (static_cast<std::int64_t>(period) * width % dots == 0 &&
             static_cast<std::int64_t>(period) * width / dots % 3 == 0)
             periodDots_ = period;
+    // For each period, from each dot the first dot on whose columns are not
+    // those of the dot a period to the left moved along (the line's ends).
+    periodicEnd_.assign(static_cast<std::size_t>(periods) * (dots + 1), 0);
+    for (int p = 0; p < periods && periodDots_ > 0; ++p) {
+        const int back = periodDots_ << p;
+        const int shift = static_cast<int>(static_cast<std::int64_t>(back) * width / dots);
+        int* end = periodicEnd_.data() + static_cast<std::size_t>(p) * (dots + 1);
+        end[dots] = dots;
+        for (int dot = dots - 1; dot >= 0; --dot) {
+            const bool periodic = dot >= back &&
+                                  dotKind_[static_cast<std::size_t>(dot)] == dotKind_[static_cast<std::size_t>(dot - back)] &&
+                                  dotStart_[static_cast<std::size_t>(dot)] - dotStart_[static_cast<std::size_t>(dot - back)] == shift;
+            end[dot] = periodic ? end[dot + 1] : dot;
+        }
+    }
+}
+
+// For each row, the nearest above with the same weights and its two lines
+// as far apart: where their lines show the same dots, so do the rows.
+void CrtScaler::prepareRows() {
+    above_.assign(rows_.size(), -1);
+    std::map<std::pair<int, int>, int> last;
+    for (std::size_t y = 0; y < rows_.size(); ++y) {
+        const RowWeights& row = rows_[y];
+        const auto key = std::make_pair(row.phase, row.lowerRow - row.upperRow);
+        const auto found = last.find(key);
+        if (found != last.end()) above_[y] = found->second;
+        last[key] = static_cast<int>(y);
+    }
 }
 
 // Each stripe passes its colour and holds back the others, with a gain that
@@ -358,54 +377,77 @@ void CrtScaler::prepareMask() {
     }
 }
 
-// Each row's runs of equal pixels long enough to fill a pattern into, as
-// pairs of first and end dots.
-// Made once a call, when a row is first drawn from.
-const std::vector<int>& CrtScaler::runsOf(ImageView source, int r) {
-    std::vector<int>& runs = runs_[static_cast<std::size_t>(r)];
-    if (runsFound_[static_cast<std::size_t>(r)] == call_) return runs;
-    runsFound_[static_cast<std::size_t>(r)] = call_;
-    const Span dots = dots_;
-    {
-        const std::uint32_t* in = source.pixels + static_cast<std::size_t>(r) * source.width;
-        runs.clear();
-        int start = dots.first;
-        const auto endRun = [&](int end) {
-            if (interiorEnd_[static_cast<std::size_t>(end)] - interiorStart_[static_cast<std::size_t>(start)] >=
-                shortestFill)
-                runs.insert(runs.end(), {start, end});
-            start = end;
-        };
-        int x = dots.first + 1;
-#if defined(__SSE2__)
-        for (; x + 4 <= dots.end; x += 4) {  // four pixels against their left neighbours at once
-            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
-            const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x - 1));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(here, left)) == 0xFFFF) continue;
-            for (int k = x; k < x + 4; ++k)
-                if (in[k] != in[k - 1]) endRun(k);
-        }
-#endif
-        for (; x < dots.end; ++x)
-            if (in[x] != in[x - 1]) endRun(x);
-        endRun(dots.end);
+// Each line of the call's lines one number, the same for lines that show
+// the same dots (looked for a few lines up, where a face or a dither
+// repeats).
+void CrtScaler::findLineIds(ImageView source, Span lines, Span dots) {
+    const auto at = [&](int r) { return source.pixels + static_cast<std::size_t>(r) * source.width + dots.first; };
+    const std::size_t bytes = static_cast<std::size_t>(dots.end - dots.first) * sizeof(std::uint32_t);
+    for (int r = lines.first; r < lines.end; ++r) {
+        int id = r;
+        for (int back = 1; back <= 8 && r - back >= lines.first; back *= 2)
+            if (std::memcmp(at(r), at(r - back), bytes) == 0) {
+                id = lineIds_[static_cast<std::size_t>(r - back)];
+                break;
+            }
+        lineIds_[static_cast<std::size_t>(r)] = id;
     }
-    return runs;
 }
 
-const std::uint32_t* CrtScaler::pattern(std::uint32_t upper, std::uint32_t lower, const RowWeights& row) {
-    const std::uint32_t key[3] = {static_cast<std::uint32_t>(row.phase), upper, lower};
-    const std::size_t slot = slotOf(key, 3, patternSlots);
-    Remembered& r = patternKeys_[slot];
-    std::uint32_t* pixels = patterns_.data() + slot * 3;
-    if (r.used && std::equal(key, key + 3, r.key)) return pixels;
-    std::int32_t light[3] = {};
-    addLight(light, upper, row.upper, 256);
-    addLight(light, lower, row.lower, 256);
-    for (int phase = 0; phase < 3; ++phase) pixels[phase] = finish(light, phase);
-    std::copy(key, key + 3, r.key);
-    r.used = true;
-    return pixels;
+// The row drawn in this call above `y` with its weights whose lines are
+// `lines` lines up: -1 if none.
+int CrtScaler::rowLinesUp(int y, int lines, int firstDrawn) const {
+    const int upper = rows_[static_cast<std::size_t>(y)].upperRow - lines;
+    int above = above_[static_cast<std::size_t>(y)];
+    for (int step = 0; above >= firstDrawn && step < farthestSteps; ++step) {
+        const int r = rows_[static_cast<std::size_t>(above)].upperRow;
+        if (r <= upper) return r == upper ? above : -1;
+        above = above_[static_cast<std::size_t>(above)];
+    }
+    return -1;
+}
+
+// How many lines up the rows of row y's two lines find lines of the same
+// dots, where rows with their weights were drawn in this call (0: nowhere):
+// the same lines if any; else judged at a few dots, the distance taken the
+// last time if alike at nearly all of them, or the best of a few.
+CrtScaler::LinesAbove CrtScaler::linesLikeAbove(ImageView source, int y, int firstDrawn, Span dots) {
+    const RowWeights& row = rows_[static_cast<std::size_t>(y)];
+    const auto line = [&](int r) { return source.pixels + static_cast<std::size_t>(r) * source.width; };
+    const auto id = [&](int r) { return lineIds_[static_cast<std::size_t>(r)]; };
+    // The distances to the rows of the same weights above, one after another.
+    int distances[farthestSteps], count = 0;
+    for (int above = above_[static_cast<std::size_t>(y)]; above >= firstDrawn && count < farthestSteps;
+         above = above_[static_cast<std::size_t>(above)]) {
+        const RowWeights& r = rows_[static_cast<std::size_t>(above)];
+        if (id(r.upperRow) == id(row.upperRow) && id(r.lowerRow) == id(row.lowerRow))
+            return {row.upperRow - r.upperRow, true};
+        distances[count++] = row.upperRow - r.upperRow;
+    }
+    const std::uint32_t *upper = line(row.upperRow), *lower = line(row.lowerRow);
+    int at[samples];
+    for (int i = 0; i < samples; ++i) at[i] = dots.first + (2 * i + 1) * (dots.end - dots.first) / (2 * samples);
+    // The dots alike `lines` lines up, counted until `misses` are not.
+    const auto score = [&](int lines, int misses) {
+        const std::uint32_t *upperThen = line(row.upperRow - lines), *lowerThen = line(row.lowerRow - lines);
+        int alike = 0;
+        for (int i = 0; i < samples && misses > 0; ++i) {
+            const bool same = upper[at[i]] == upperThen[at[i]] && lower[at[i]] == lowerThen[at[i]];
+            alike += same;
+            misses -= !same;
+        }
+        return alike;
+    };
+    int best = 0, bestScore = samples / 2;
+    for (int i = 0; i < count; ++i)
+        if (distances[i] == lastDistance_ && score(lastDistance_, 3) >= samples - 2) return {lastDistance_, false};
+    // The nearest, then twice as far each time.
+    for (int i = 0; i < count; i = 2 * i + 1) {
+        const int alike = score(distances[i], samples - bestScore);
+        if (alike > bestScore) best = distances[i], bestScore = alike;
+    }
+    lastDistance_ = best;
+    return {best, false};
 }
 
 const std::uint32_t* CrtScaler::dotPixels(const std::uint32_t* upper, const std::uint32_t* lower,
@@ -461,88 +503,85 @@ std::uint32_t CrtScaler::pixelAt(const std::uint32_t* upper, const std::uint32_t
     return finish(light, column % 3);
 }
 
-// Where a row's dots repeat those some periods to the left (a dithered
-// area), its pixels repeat too: copies them from there, dot after dot while
-// both lines' colours and the dots' columns repeat. Returns the column it
-// came to (the dot's first if none).
-int CrtScaler::repeatDots(const std::uint32_t* upper, const std::uint32_t* lower, int dot, int first, int to,
-                          std::uint32_t* line) const {
-    const int start = dotStart_[static_cast<std::size_t>(dot)];
-    if (periodDots_ == 0 || dot + 1 >= source_.width) return start;
-    const auto same = [&](int a, int b) { return upper[a] == upper[b] && lower[a] == lower[b]; };
-    const auto alike = [&](int a, int b) {
-        return dotKind_[static_cast<std::size_t>(a)] == dotKind_[static_cast<std::size_t>(b)];
+// The pieces of a row of lines `upper` and `lower`, from the left: the
+// columns whose dots are as those of lines `then` (upperThen, lowerThen) are
+// as the row drawn from them, with the same weights; else those whose dots
+// are as a period or a few to the left are as the columns there (a flat run,
+// a dither); else the columns are a dot's, from what is remembered of such
+// a dot.
+void CrtScaler::planRow(const std::uint32_t* upper, const std::uint32_t* lower, const std::uint32_t* upperThen,
+                        const std::uint32_t* lowerThen, Span columns, Span dots) {
+    plan_.clear();
+    const auto add = [&](int from, int to, int shift) {
+        if (!plan_.empty() && plan_.back().to == from && plan_.back().shift == shift)
+            plan_.back().to = to;
+        else
+            plan_.push_back({from, to, shift});
     };
-    for (int periods = 1; periods <= 8; periods *= 2) {
-        const int back = periods * periodDots_;
-        if (dot - back < 1 || dotStart_[static_cast<std::size_t>(dot - back)] < first) break;
-        const int shift = start - dotStart_[static_cast<std::size_t>(dot - back)];
-        if (!alike(dot, dot - back) || !same(dot - 1, dot - 1 - back) || !same(dot, dot - back)) continue;
-        // Dot `end` repeats while its right neighbour's colours and its columns do.
-        int end = dot;
-        while (end + 1 < source_.width && dotStart_[static_cast<std::size_t>(end)] < to &&
-               same(end + 1, end + 1 - back) && alike(end, end - back) &&
-               dotStart_[static_cast<std::size_t>(end)] - dotStart_[static_cast<std::size_t>(end - back)] == shift)
-            ++end;
-        const int stop = std::min(to, dotStart_[static_cast<std::size_t>(end)]);
-        // Copied in steps no longer than the distance back, so never overlapping.
-        for (int x = start; x < stop;) {
-            const int n = std::min(stop - x, x - start + shift);
-            std::memcpy(line + x, line + x - (x - start + shift) / shift * shift,
-                        static_cast<std::size_t>(n) * sizeof *line);
-            x += n;
+    // The dot last found to differ, by each way: no column that reaches it is tried that way.
+    int differs[1 + periods];
+    differs[0] = upperThen ? -1 : dots.end;
+    std::fill(differs + 1, differs + 1 + periods, periodDots_ > 0 ? -1 : dots.end);
+    const int dotCount = source_.width;
+    for (int x = columns.first; x < columns.end;) {
+        const ColumnTaps& taps = columns_[static_cast<std::size_t>(x)];
+        if (taps.first > differs[0]) {
+            const int end = firstDifference(upper, upperThen, lower, lowerThen, taps.first, dots.end);
+            const int to = std::min(interiorEnd_[static_cast<std::size_t>(end)], columns.end);
+            if (to > x) {
+                add(x, to, Piece::asThen);
+                x = to;
+                continue;
+            }
+            differs[0] = end;
         }
-        return std::max(start, stop);
+        int repeated = x;
+        for (int p = 0; p < periods && repeated == x; ++p) {
+            const int back = periodDots_ << p;
+            const int shift = static_cast<int>(static_cast<std::int64_t>(back) * target_.width() / dotCount);
+            if (taps.first <= differs[1 + p] || x - shift < columns.first || taps.first < back) continue;
+            const int end = firstDifference(upper, upper - back, lower, lower - back, taps.first, dots.end);
+            const int periodic = periodicEnd_[static_cast<std::size_t>(p) * (dotCount + 1) + taps.centre];
+            const int to = std::min({interiorEnd_[static_cast<std::size_t>(end)],
+                                     dotStart_[static_cast<std::size_t>(periodic)], columns.end});
+            if (to > x) {
+                add(x, to, shift);
+                repeated = to;
+            } else if (end < periodic) {
+                differs[1 + p] = end;
+            }
+        }
+        if (repeated > x) {
+            x = repeated;
+            continue;
+        }
+        const int end = std::min(columns.end, dotStart_[static_cast<std::size_t>(taps.centre) + 1]);
+        add(x, end, Piece::byDots);
+        x = end;
     }
-    return start;
 }
 
-// A screen row, run by run of the pair of scanlines: where only one run's dots
-// reach, the run's pattern; between runs, dot by dot.
-void CrtScaler::drawRow(ImageView source, const RowWeights& row, Span columns, std::uint32_t* line) {
+// Row y by the plan; `then`: the row drawn from the plan's lines `then`.
+void CrtScaler::drawRow(ImageView source, int y, std::uint32_t* line, const std::uint32_t* then) {
+    const RowWeights& row = rows_[static_cast<std::size_t>(y)];
     const std::uint32_t* upper = source.pixels + static_cast<std::size_t>(row.upperRow) * source.width;
     const std::uint32_t* lower = source.pixels + static_cast<std::size_t>(row.lowerRow) * source.width;
-    const std::vector<int>& upperRuns = runsOf(source, row.upperRow);
-    const std::vector<int>& lowerRuns = runsOf(source, row.lowerRow);
-    int done = columns.first;
-    // The columns from `done` to `to`, each dot's from what it remembers.
-    const auto byDots = [&](int to) {
-        while (done < to) {
-            const int dot = columns_[static_cast<std::size_t>(done)].centre;
-            const int start = dotStart_[static_cast<std::size_t>(dot)];
-            if (start == done) {
-                const int repeated = repeatDots(upper, lower, dot, columns.first, to, line);
-                if (repeated > done) {
-                    done = repeated;
-                    continue;
-                }
-            }
-            const int end = std::min(to, dotStart_[static_cast<std::size_t>(dot) + 1]);
-            const std::uint32_t* pixels = dotPixels(upper, lower, row, dot) - start;
-            for (; done < end; ++done) line[done] = pixels[done];
-        }
-    };
-    // Where a long run of each line meets one of the other: the colours are
-    // the same across.
-    const std::size_t upperCount = upperRuns.size(), lowerCount = lowerRuns.size();
-    for (std::size_t i = 0, j = 0; i < upperCount && j < lowerCount;) {
-        const int first = std::max(upperRuns[i], lowerRuns[j]), end = std::min(upperRuns[i + 1], lowerRuns[j + 1]);
-        if (interiorStart_[static_cast<std::size_t>(first)] >= columns.end) break;
-        if (first < end) {
-            const int from = std::max(interiorStart_[static_cast<std::size_t>(first)], done);
-            const int to = std::min(interiorEnd_[static_cast<std::size_t>(end)], columns.end);
-            if (to - from >= shortestFill) {  // shorter: dot by dot, which repeats dithered areas
-                byDots(from);
-                fillPattern(line, from, to, pattern(upper[first], lower[first], row));
-                done = to;
+    for (const Piece& piece : plan_) {
+        if (piece.shift == Piece::asThen) {
+            std::memcpy(line + piece.from, then + piece.from,
+                        static_cast<std::size_t>(piece.to - piece.from) * sizeof *line);
+        } else if (piece.shift > 0) {
+            repeatColumns(line, piece.from, piece.to, piece.shift);
+        } else {
+            for (int x = piece.from; x < piece.to;) {
+                const int dot = columns_[static_cast<std::size_t>(x)].centre;
+                const int start = dotStart_[static_cast<std::size_t>(dot)];
+                const int end = std::min(piece.to, dotStart_[static_cast<std::size_t>(dot) + 1]);
+                const std::uint32_t* pixels = dotPixels(upper, lower, row, dot) - start;
+                for (; x < end; ++x) line[x] = pixels[x];
             }
         }
-        if (upperRuns[i + 1] <= lowerRuns[j + 1])
-            i += 2;
-        else
-            j += 2;
     }
-    byDots(columns.end);
 }
 
 void CrtScaler::scale(ImageView source, const SharpScale& scale, PixelTarget destination) {
@@ -561,89 +600,42 @@ Area CrtScaler::scaleArea(ImageView source, const SharpScale& scale, PixelTarget
     const Span rows =
         reachedRun(rows_, [&](const RowWeights& r) { return inside(r.upperRow, lines) || inside(r.lowerRow, lines); });
     if (columns.empty() || rows.empty()) return {};
-    // The dots that the columns reach.
+    // The dots that the columns reach, and the lines that the rows do.
     const ColumnTaps& left = columns_[static_cast<std::size_t>(columns.first)];
     const ColumnTaps& right = columns_[static_cast<std::size_t>(columns.end - 1)];
     const Span reached{left.first, right.first + right.count};
-    ++call_;  // the runs of the rows are found anew
-    dots_ = reached;
-    std::uint32_t* line = destination.pixels + (scale.target.top + rows.first) * destination.pitch + scale.target.left;
-    for (int y = rows.first; y < rows.end; ++y, line += destination.pitch) {
+    findLineIds(source, {rows_[static_cast<std::size_t>(rows.first)].upperRow,
+                         rows_[static_cast<std::size_t>(rows.end - 1)].lowerRow + 1},
+                reached);
+    const auto at = [&](int r) { return source.pixels + static_cast<std::size_t>(r) * source.width; };
+    const auto rowAt = [&](int y) {
+        return destination.pixels + (scale.target.top + y) * destination.pitch + scale.target.left;
+    };
+    // Rows of the same two lines one plan, made once.
+    for (int y = rows.first; y < rows.end;) {
         const RowWeights& row = rows_[static_cast<std::size_t>(y)];
-        const int like = likeRowAbove(source, y, rows.first, reached);
-        if (like < 0) {
-            drawRow(source, row, columns, line);
-            continue;
+        int next = y + 1;
+        while (next < rows.end && rows_[static_cast<std::size_t>(next)].upperRow == row.upperRow &&
+               rows_[static_cast<std::size_t>(next)].lowerRow == row.lowerRow)
+            ++next;
+        const LinesAbove above = linesLikeAbove(source, y, rows.first, reached);
+        const int distance = above.distance;
+        bool planned = false, plannedAlone = false;
+        for (; y < next; ++y) {
+            const int then = distance > 0 ? rowLinesUp(y, distance, rows.first) : -1;
+            if (then >= 0 && above.same) {
+                plan_.assign(1, {columns.first, columns.end, Piece::asThen});
+                planned = true;
+            } else if (then >= 0 ? !planned : !plannedAlone) {
+                planRow(at(row.upperRow), at(row.lowerRow), then >= 0 ? at(row.upperRow - distance) : nullptr,
+                        then >= 0 ? at(row.lowerRow - distance) : nullptr, columns, reached);
+                planned = then >= 0;
+                plannedAlone = then < 0;
+            }
+            drawRow(source, y, rowAt(y), then >= 0 ? rowAt(then) : nullptr);
         }
-        const std::uint32_t* then = line - (y - like) * destination.pitch;
-        const RowWeights& above = rows_[static_cast<std::size_t>(like)];
-        if (above.upperRow == row.upperRow && above.lowerRow == row.lowerRow)  // the same light
-            std::memcpy(line + columns.first, then + columns.first,
-                        static_cast<std::size_t>(columns.end - columns.first) * sizeof *line);
-        else
-            drawRowLike(source, row, above, columns, reached, line, then);
     }
     return {columns.first, rows.first, columns.end, rows.end};
-}
-
-// A row drawn before, up to a few lines above, with the same weights and its
-// lines as many source rows up as each other: where their dots are as this
-// row's (a dither repeats down the picture, a face goes on) its pixels are.
-// Of the nearest few, the one that agrees at most of a few dots; -1 if none.
-int CrtScaler::likeRowAbove(ImageView source, int y, int firstDrawn, Span dots) const {
-    const RowWeights& row = rows_[static_cast<std::size_t>(y)];
-    const auto line = [&](int r) { return source.pixels + static_cast<std::size_t>(r) * source.width; };
-    int best = -1, bestScore = 0, candidates = 0;
-    for (int above = y - 1; above >= firstDrawn && above >= y - 48 && candidates < 4; --above) {
-        const RowWeights& r = rows_[static_cast<std::size_t>(above)];
-        if (r.phase != row.phase || row.upperRow - r.upperRow != row.lowerRow - r.lowerRow) continue;
-        if (r.upperRow == row.upperRow) return above;
-        ++candidates;
-        const std::uint32_t *upper = line(row.upperRow), *lower = line(row.lowerRow);
-        const std::uint32_t *upperThen = line(r.upperRow), *lowerThen = line(r.lowerRow);
-        int score = 0;
-        const int step = std::max(1, (dots.end - dots.first) / 16);
-        for (int x = dots.first + step / 2; x < dots.end; x += step)
-            score += upper[x] == upperThen[x] && lower[x] == lowerThen[x];
-        if (score > bestScore) best = above, bestScore = score;
-        if (score >= 16) break;
-    }
-    return best;
-}
-
-// A row drawn as `above`, with the same weights, was drawn into `then`: the
-// columns whose dots are alike in both are copied from it, the rest drawn.
-void CrtScaler::drawRowLike(ImageView source, const RowWeights& row, const RowWeights& above, Span columns,
-                            Span dots, std::uint32_t* line, const std::uint32_t* then) {
-    const auto at = [&](int r) { return source.pixels + static_cast<std::size_t>(r) * source.width; };
-    const std::uint32_t *upper = at(row.upperRow), *lower = at(row.lowerRow);
-    const std::uint32_t *upperThen = at(above.upperRow), *lowerThen = at(above.lowerRow);
-    const auto alike = [&](int x) { return upper[x] == upperThen[x] && lower[x] == lowerThen[x]; };
-    int done = columns.first;
-    for (int x = dots.first; x < dots.end;) {
-        while (x < dots.end && !alike(x)) ++x;
-        const int first = x;
-#if defined(__SSE2__)
-        for (; x + 4 <= dots.end; x += 4) {  // four dots of both lines at once
-            const auto four = [&](const std::uint32_t* p) {
-                return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x));
-            };
-            const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(four(upper), four(upperThen)),
-                                               _mm_cmpeq_epi32(four(lower), four(lowerThen)));
-            if (_mm_movemask_epi8(same) != 0xFFFF) break;
-        }
-#endif
-        while (x < dots.end && alike(x)) ++x;
-        // The columns whose dots are all in [first, x).
-        const int from = std::max(interiorStart_[static_cast<std::size_t>(first)], done);
-        const int to = std::min(interiorEnd_[static_cast<std::size_t>(x)], columns.end);
-        if (to - from >= shortestFill) {
-            if (done < from) drawRow(source, row, {done, from}, line);
-            std::memcpy(line + from, then + from, static_cast<std::size_t>(to - from) * sizeof *line);
-            done = to;
-        }
-    }
-    if (done < columns.end) drawRow(source, row, {done, columns.end}, line);
 }
 
 }  // namespace vantimor

@@ -71,27 +71,38 @@ public:
     };
 
 private:
-    // Pixels already worked out, by what they depend on: the three screen
-    // pixels of a flat run's pattern, or the pixels of one dot's columns.
+    // Columns from to to of a row: as those of a row drawn before with the
+    // same weights (asThen), as those `shift` to the left, or dot by dot.
+    struct Piece {
+        enum : int { asThen = 0, byDots = -1 };
+        int from = 0, to = 0, shift = byDots;
+    };
+    // A dot's pixels already worked out, by what they depend on.
     struct Remembered {
         std::uint32_t key[8] = {};
         bool used = false;
     };
+    // The periods tried along a row: periodDots_ times 1, 2, 4 and 8.
+    static constexpr int periods = 4;
 
     void prepare(ImageView source, const SharpScale& scale);
     void prepareColumns();
     void prepareDots();
     void prepareMask();
-    const std::vector<int>& runsOf(ImageView source, int row);
-    void drawRow(ImageView source, const RowWeights& row, Span columns, std::uint32_t* line);
-    int likeRowAbove(ImageView source, int y, int firstDrawn, Span dots) const;
-    void drawRowLike(ImageView source, const RowWeights& row, const RowWeights& above, Span columns, Span dots,
-                     std::uint32_t* line, const std::uint32_t* then);
-    const std::uint32_t* pattern(std::uint32_t upper, std::uint32_t lower, const RowWeights& row);
+    void prepareRows();
+    void findLineIds(ImageView source, Span lines, Span dots);
+    int rowLinesUp(int y, int lines, int firstDrawn) const;
+    // How many lines up lines like a row's are, and whether they are the same.
+    struct LinesAbove {
+        int distance = 0;
+        bool same = false;
+    };
+    LinesAbove linesLikeAbove(ImageView source, int y, int firstDrawn, Span dots);
+    void planRow(const std::uint32_t* upper, const std::uint32_t* lower, const std::uint32_t* upperThen,
+                 const std::uint32_t* lowerThen, Span columns, Span dots);
+    void drawRow(ImageView source, int y, std::uint32_t* line, const std::uint32_t* then);
     const std::uint32_t* dotPixels(const std::uint32_t* upper, const std::uint32_t* lower, const RowWeights& row,
                                    int dot);
-    int repeatDots(const std::uint32_t* upper, const std::uint32_t* lower, int dot, int first, int to,
-                   std::uint32_t* line) const;
     std::uint32_t pixelAt(const std::uint32_t* upper, const std::uint32_t* lower, const RowWeights& row,
                           int column) const;
     // The pixel of linear light `light` (three channels, 256 times) under the
@@ -114,15 +125,20 @@ private:
     // For a run of dots [x0, x1): the columns that only it reaches are
     // interiorStart_[x0] to interiorEnd_[x1].
     std::vector<int> interiorStart_, interiorEnd_;
+    // By period, then dot: the first dot from there on whose columns do not
+    // repeat those a period to the left.
+    std::vector<int> periodicEnd_;
     std::int32_t mask_[3][3] = {};  // by stripe, then byte: the gain in 1/4096
-    // Each source row's runs of equal pixels that are long enough for a
-    // pattern: first and end dot of each.
-    std::vector<std::vector<int>> runs_;
-    std::vector<std::uint64_t> runsFound_;  // the call that found each row's runs
-    std::uint64_t call_ = 0;
-    Span dots_;  // the dots that this call's columns reach
-    std::vector<Remembered> patternKeys_, dotKeys_;
-    std::vector<std::uint32_t> patterns_, dotBlocks_;
+    // By row: the nearest row above with the same weights and distance between its lines (-1: none).
+    std::vector<int> above_;
+    // How many lines up the last row's lines of the same dots were.
+    int lastDistance_ = 0;
+    // The pieces of the rows of the lines being drawn.
+    std::vector<Piece> plan_;
+    // By line, for the lines of a call: the same number for lines of the same dots.
+    std::vector<int> lineIds_;
+    std::vector<Remembered> dotKeys_;
+    std::vector<std::uint32_t> dotBlocks_;
 };
 
 }  // namespace vantimor
