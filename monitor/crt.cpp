@@ -216,7 +216,7 @@ std::vector<CrtScaler::RowWeights> rowWeights(int rows, int height) {
     return out;
 }
 
-constexpr std::size_t dotSlots = 4096;
+constexpr std::size_t dotSlots = 16384;
 // How far up a row looks for one of the same light to copy, in rows of its
 // weights, and how many of its dots it tries first.
 constexpr int farthestSteps = 16;
@@ -233,20 +233,28 @@ CrtScaler::Span reachedRun(const std::vector<T>& items, Reaches reaches) {
     return {first, end};
 }
 
-// The first dot from `from` (to `end`) where a and b, or c and d, differ.
-int firstDifference(const std::uint32_t* a, const std::uint32_t* b, const std::uint32_t* c, const std::uint32_t* d,
-                    int from, int end) {
+// The first dot from `from` (to `end`) where a and b, or c and d, differ
+// (alike: false), or where both are the same (alike: true).
+template <bool alike>
+int firstWhere(const std::uint32_t* a, const std::uint32_t* b, const std::uint32_t* c, const std::uint32_t* d,
+               int from, int end) {
+    const auto found = [&](int x) { return (a[x] == b[x] && c[x] == d[x]) == alike; };
     int x = from;
+    if (x < end && found(x)) return x;  // mostly where it is tried
 #if defined(__SSE2__)
-    for (; x + 4 <= end; x += 4) {  // four dots of both pairs at once
-        const auto four = [&](const std::uint32_t* p) {
-            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x));
+    for (; x + 8 <= end; x += 8) {  // eight dots of both pairs at once
+        const auto same = [&](int at) {
+            const auto four = [&](const std::uint32_t* p) {
+                return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+            };
+            return _mm_movemask_ps(
+                _mm_castsi128_ps(_mm_and_si128(_mm_cmpeq_epi32(four(a), four(b)), _mm_cmpeq_epi32(four(c), four(d)))));
         };
-        const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(four(a), four(b)), _mm_cmpeq_epi32(four(c), four(d)));
-        if (_mm_movemask_epi8(same) != 0xFFFF) break;
+        const int bits = same(x) | same(x + 4) << 4;
+        if (alike ? bits != 0 : bits != 0xFF) break;
     }
 #endif
-    while (x < end && a[x] == b[x] && c[x] == d[x]) ++x;
+    while (x < end && !found(x)) ++x;
     return x;
 }
 
@@ -335,9 +343,11 @@ void CrtScaler::prepareDots() {
     // For each period, from each dot the first dot on whose columns are not
     // those of the dot a period to the left moved along (the line's ends).
     periodicEnd_.assign(static_cast<std::size_t>(periods) * (dots + 1), 0);
+    std::fill(periodShift_, periodShift_ + periods, 0);
     for (int p = 0; p < periods && periodDots_ > 0; ++p) {
         const int back = periodDots_ << p;
         const int shift = static_cast<int>(static_cast<std::int64_t>(back) * width / dots);
+        periodShift_[p] = back < dots ? shift : 0;
         int* end = periodicEnd_.data() + static_cast<std::size_t>(p) * (dots + 1);
         end[dots] = dots;
         for (int dot = dots - 1; dot >= 0; --dot) {
@@ -378,15 +388,17 @@ void CrtScaler::prepareMask() {
 }
 
 // Each line of the call's lines one number, the same for lines that show
-// the same dots (looked for a few lines up, where a face or a dither
-// repeats).
+// the same dots (looked for one and two lines up: a face goes on, a
+// dither of two lines repeats).
 void CrtScaler::findLineIds(ImageView source, Span lines, Span dots) {
     const auto at = [&](int r) { return source.pixels + static_cast<std::size_t>(r) * source.width + dots.first; };
     const std::size_t bytes = static_cast<std::size_t>(dots.end - dots.first) * sizeof(std::uint32_t);
+    const int last = dots.end - dots.first - 1, middle = last / 2;
     for (int r = lines.first; r < lines.end; ++r) {
         int id = r;
-        for (int back = 1; back <= 8 && r - back >= lines.first; back *= 2)
-            if (std::memcmp(at(r), at(r - back), bytes) == 0) {
+        for (int back = 1; back <= 2 && r - back >= lines.first; ++back)
+            if (at(r)[last] == at(r - back)[last] && at(r)[middle] == at(r - back)[middle] &&
+                std::memcmp(at(r), at(r - back), bytes) == 0) {
                 id = lineIds_[static_cast<std::size_t>(r - back)];
                 break;
             }
@@ -439,41 +451,60 @@ CrtScaler::LinesAbove CrtScaler::linesLikeAbove(ImageView source, int y, int fir
         return alike;
     };
     int best = 0, bestScore = samples / 2;
-    for (int i = 0; i < count; ++i)
-        if (distances[i] == lastDistance_ && score(lastDistance_, 3) >= samples - 2) return {lastDistance_, false};
     // The nearest, then twice as far each time.
     for (int i = 0; i < count; i = 2 * i + 1) {
         const int alike = score(distances[i], samples - bestScore);
         if (alike > bestScore) best = distances[i], bestScore = alike;
     }
-    lastDistance_ = best;
     return {best, false};
 }
 
-const std::uint32_t* CrtScaler::dotPixels(const std::uint32_t* upper, const std::uint32_t* lower,
-                                          const RowWeights& row, int dot) {
-    const auto at = [&](const std::uint32_t* line, int x) { return x >= 0 && x < source_.width ? line[x] : 0u; };
+// What a dot's pixels depend on besides the row's weights: the kind of its
+// columns and the colours around it in both lines, hashed.
+CrtScaler::Piece CrtScaler::dotPiece(const std::uint32_t* upper, const std::uint32_t* lower, int dot) const {
+    Piece piece;
+    const bool inside = dot > 0 && dot + 1 < source_.width;
+    const auto at = [&](const std::uint32_t* line, int x) {
+        return inside || (x >= 0 && x < source_.width) ? line[x] : 0u;
+    };
+    const std::uint32_t key[7] = {static_cast<std::uint32_t>(dotKind_[static_cast<std::size_t>(dot)]),
+                                  at(upper, dot - 1), upper[dot], at(upper, dot + 1),
+                                  at(lower, dot - 1), lower[dot], at(lower, dot + 1)};
+    constexpr std::uint32_t odd[7] = {0x85EBCA77u, 0xC2B2AE3Du, 0x27D4EB2Fu, 0x165667B1u,
+                                      0xD3A2646Du, 0xFD7046C5u, 0xB55A4F09u};
+    std::uint32_t h = 0;
+    for (int i = 0; i < 7; ++i) h += key[i] * odd[i];
+    std::copy(key, key + 7, piece.key);
+    piece.hash = h;
+    piece.dot = dot;
+    return piece;
+}
+
+// The pixels of the piece's dot in the row, from what is remembered or worked out.
+inline const std::uint32_t* CrtScaler::dotPixels(const Piece& piece, const std::uint32_t* upper,
+                                                 const std::uint32_t* lower, const RowWeights& row) {
     const std::uint32_t phase = static_cast<std::uint32_t>(row.phase);
-    const std::uint32_t kind = static_cast<std::uint32_t>(dotKind_[static_cast<std::size_t>(dot)]);
-    const std::uint32_t u0 = at(upper, dot - 1), u1 = upper[dot], u2 = at(upper, dot + 1);
-    const std::uint32_t l0 = at(lower, dot - 1), l1 = lower[dot], l2 = at(lower, dot + 1);
-    // Hashed from the values themselves, not from the key once stored.
-    std::uint32_t h = phase * 0x9E3779B1u + kind * 0x85EBCA77u + u0 * 0xC2B2AE3Du + u1 * 0x27D4EB2Fu +
-                      u2 * 0x165667B1u + l0 * 0xD3A2646Du + l1 * 0xFD7046C5u + l2 * 0xB55A4F09u;
+    std::uint32_t h = piece.hash + phase * 0x9E3779B1u;
     h ^= h >> 15;
     h *= 0x2C1B3C6Du;
     h ^= h >> 12;
     const std::size_t slot = h & (dotSlots - 1);
+    const Remembered& r = dotKeys_[slot];
+    std::uint32_t differs = r.key[0] ^ (phase + 1);  // 0 in a slot not used
+    for (int i = 0; i < 7; ++i) differs |= r.key[i + 1] ^ piece.key[i];
+    if (differs == 0) return dotBlocks_.data() + slot * static_cast<std::size_t>(widestDot_);
+    return workOutDot(piece, upper, lower, row, slot);
+}
+
+const std::uint32_t* CrtScaler::workOutDot(const Piece& piece, const std::uint32_t* upper, const std::uint32_t* lower,
+                                           const RowWeights& row, std::size_t slot) {
     Remembered& r = dotKeys_[slot];
     std::uint32_t* pixels = dotBlocks_.data() + slot * static_cast<std::size_t>(widestDot_);
-    if (r.used && r.key[0] == phase && r.key[1] == kind && r.key[2] == u0 && r.key[3] == u1 && r.key[4] == u2 &&
-        r.key[5] == l0 && r.key[6] == l1 && r.key[7] == l2)
-        return pixels;
-    const int start = dotStart_[static_cast<std::size_t>(dot)], end = dotStart_[static_cast<std::size_t>(dot) + 1];
+    const int start = dotStart_[static_cast<std::size_t>(piece.dot)];
+    const int end = dotStart_[static_cast<std::size_t>(piece.dot) + 1];
     for (int x = start; x < end; ++x) pixels[x - start] = pixelAt(upper, lower, row, x);
-    const std::uint32_t key[8] = {phase, kind, u0, u1, u2, l0, l1, l2};
-    std::copy(key, key + 8, r.key);
-    r.used = true;
+    r.key[0] = static_cast<std::uint32_t>(row.phase) + 1;
+    std::copy(piece.key, piece.key + 7, r.key + 1);
     return pixels;
 }
 
@@ -513,50 +544,53 @@ void CrtScaler::planRow(const std::uint32_t* upper, const std::uint32_t* lower, 
                         const std::uint32_t* lowerThen, Span columns, Span dots) {
     plan_.clear();
     const auto add = [&](int from, int to, int shift) {
-        if (!plan_.empty() && plan_.back().to == from && plan_.back().shift == shift)
+        if (!plan_.empty() && plan_.back().to == from && plan_.back().shift == shift && shift != Piece::byDots)
             plan_.back().to = to;
         else
             plan_.push_back({from, to, shift});
     };
-    // The dot last found to differ, by each way: no column that reaches it is tried that way.
+    const ColumnTaps* taps = columns_.data();
+    const int* interiorEnd = interiorEnd_.data();
+    const int* dotStart = dotStart_.data();
+    // By way, no column whose first dot is at most this one is tried that
+    // way: the dots up to it differ or begin too short a run.
     int differs[1 + periods];
     differs[0] = upperThen ? -1 : dots.end;
-    std::fill(differs + 1, differs + 1 + periods, periodDots_ > 0 ? -1 : dots.end);
-    const int dotCount = source_.width;
+    for (int p = 0; p < periods; ++p) differs[1 + p] = periodShift_[p] > 0 ? -1 : dots.end;
     for (int x = columns.first; x < columns.end;) {
-        const ColumnTaps& taps = columns_[static_cast<std::size_t>(x)];
-        if (taps.first > differs[0]) {
-            const int end = firstDifference(upper, upperThen, lower, lowerThen, taps.first, dots.end);
-            const int to = std::min(interiorEnd_[static_cast<std::size_t>(end)], columns.end);
+        const int first = taps[x].first;
+        if (first > differs[0]) {
+            const int end = firstWhere<false>(upper, upperThen, lower, lowerThen, first, dots.end);
+            const int to = std::min(interiorEnd[end], columns.end);
             if (to > x) {
                 add(x, to, Piece::asThen);
                 x = to;
                 continue;
             }
-            differs[0] = end;
+            differs[0] = firstWhere<true>(upper, upperThen, lower, lowerThen, end + 1, dots.end) - 1;
         }
         int repeated = x;
         for (int p = 0; p < periods && repeated == x; ++p) {
-            const int back = periodDots_ << p;
-            const int shift = static_cast<int>(static_cast<std::int64_t>(back) * target_.width() / dotCount);
-            if (taps.first <= differs[1 + p] || x - shift < columns.first || taps.first < back) continue;
-            const int end = firstDifference(upper, upper - back, lower, lower - back, taps.first, dots.end);
-            const int periodic = periodicEnd_[static_cast<std::size_t>(p) * (dotCount + 1) + taps.centre];
-            const int to = std::min({interiorEnd_[static_cast<std::size_t>(end)],
-                                     dotStart_[static_cast<std::size_t>(periodic)], columns.end});
+            const int back = periodDots_ << p, shift = periodShift_[p];
+            if (first <= differs[1 + p] || x - shift < columns.first || first < back) continue;
+            const int end = firstWhere<false>(upper, upper - back, lower, lower - back, first, dots.end);
+            const int periodic = periodicEnd_[static_cast<std::size_t>(p) * (source_.width + 1) + taps[x].centre];
+            const int to = std::min({interiorEnd[end], dotStart[periodic], columns.end});
             if (to > x) {
                 add(x, to, shift);
                 repeated = to;
             } else if (end < periodic) {
-                differs[1 + p] = end;
+                differs[1 + p] = firstWhere<true>(upper, upper - back, lower, lower - back, end + 1, dots.end) - 1;
             }
         }
         if (repeated > x) {
             x = repeated;
             continue;
         }
-        const int end = std::min(columns.end, dotStart_[static_cast<std::size_t>(taps.centre) + 1]);
-        add(x, end, Piece::byDots);
+        const int end = std::min(columns.end, dotStart[taps[x].centre + 1]);
+        plan_.push_back(dotPiece(upper, lower, taps[x].centre));
+        plan_.back().from = x;
+        plan_.back().to = end;
         x = end;
     }
 }
@@ -573,13 +607,9 @@ void CrtScaler::drawRow(ImageView source, int y, std::uint32_t* line, const std:
         } else if (piece.shift > 0) {
             repeatColumns(line, piece.from, piece.to, piece.shift);
         } else {
-            for (int x = piece.from; x < piece.to;) {
-                const int dot = columns_[static_cast<std::size_t>(x)].centre;
-                const int start = dotStart_[static_cast<std::size_t>(dot)];
-                const int end = std::min(piece.to, dotStart_[static_cast<std::size_t>(dot) + 1]);
-                const std::uint32_t* pixels = dotPixels(upper, lower, row, dot) - start;
-                for (; x < end; ++x) line[x] = pixels[x];
-            }
+            const std::uint32_t* pixels =
+                dotPixels(piece, upper, lower, row) - dotStart_[static_cast<std::size_t>(piece.dot)];
+            for (int x = piece.from; x < piece.to; ++x) line[x] = pixels[x];
         }
     }
 }

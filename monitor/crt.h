@@ -73,14 +73,18 @@ public:
 private:
     // Columns from to to of a row: as those of a row drawn before with the
     // same weights (asThen), as those `shift` to the left, or dot by dot.
+    // A dot's piece also holds what the dot's pixels depend on besides
+    // the row's weights.
     struct Piece {
         enum : int { asThen = 0, byDots = -1 };
         int from = 0, to = 0, shift = byDots;
+        int dot = 0;
+        std::uint32_t hash = 0, key[7] = {};
     };
-    // A dot's pixels already worked out, by what they depend on.
+    // A dot's pixels already worked out, by what they depend on: the row's
+    // weights (plus one: 0 in a slot not used) and the dot's piece's key.
     struct Remembered {
         std::uint32_t key[8] = {};
-        bool used = false;
     };
     // The periods tried along a row: periodDots_ times 1, 2, 4 and 8.
     static constexpr int periods = 4;
@@ -101,8 +105,11 @@ private:
     void planRow(const std::uint32_t* upper, const std::uint32_t* lower, const std::uint32_t* upperThen,
                  const std::uint32_t* lowerThen, Span columns, Span dots);
     void drawRow(ImageView source, int y, std::uint32_t* line, const std::uint32_t* then);
-    const std::uint32_t* dotPixels(const std::uint32_t* upper, const std::uint32_t* lower, const RowWeights& row,
-                                   int dot);
+    Piece dotPiece(const std::uint32_t* upper, const std::uint32_t* lower, int dot) const;
+    const std::uint32_t* dotPixels(const Piece& piece, const std::uint32_t* upper, const std::uint32_t* lower,
+                                   const RowWeights& row);
+    const std::uint32_t* workOutDot(const Piece& piece, const std::uint32_t* upper, const std::uint32_t* lower,
+                                    const RowWeights& row, std::size_t slot);
     std::uint32_t pixelAt(const std::uint32_t* upper, const std::uint32_t* lower, const RowWeights& row,
                           int column) const;
     // The pixel of linear light `light` (three channels, 256 times) under the
@@ -128,6 +135,7 @@ private:
     // By period, then dot: the first dot from there on whose columns do not
     // repeat those a period to the left.
     std::vector<int> periodicEnd_;
+    int periodShift_[periods] = {};  // by period, the columns of its dots (0: not tried)
     std::int32_t mask_[3][3] = {};  // by stripe, then byte: the gain in 1/4096
     // By row: the nearest row above with the same weights and distance between its lines (-1: none).
     std::vector<int> above_;
