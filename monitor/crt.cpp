@@ -220,7 +220,8 @@ constexpr std::size_t dotSlots = 16384;
 // How far up a row looks for one of the same light to copy, in rows of its
 // weights, and how many of its dots it tries first.
 constexpr int farthestSteps = 16;
-constexpr int samples = 16;
+// How far up rows of the same lines are looked for.
+constexpr int sameSteps = 4;
 
 // The run of entries that meet `reaches`: one run, since both ends only grow.
 template <typename T, typename Reaches>
@@ -393,12 +394,16 @@ void CrtScaler::prepareMask() {
 void CrtScaler::findLineIds(ImageView source, Span lines, Span dots) {
     const auto at = [&](int r) { return source.pixels + static_cast<std::size_t>(r) * source.width + dots.first; };
     const std::size_t bytes = static_cast<std::size_t>(dots.end - dots.first) * sizeof(std::uint32_t);
-    const int last = dots.end - dots.first - 1, middle = last / 2;
+    // Alike at the dots the call judges by, which mostly tells lines apart.
+    const auto alikeAt = [&](const std::uint32_t* a, const std::uint32_t* b) {
+        for (const int x : samplesAt_)
+            if (a[x - dots.first] != b[x - dots.first]) return false;
+        return true;
+    };
     for (int r = lines.first; r < lines.end; ++r) {
         int id = r;
         for (int back = 1; back <= 2 && r - back >= lines.first; ++back)
-            if (at(r)[last] == at(r - back)[last] && at(r)[middle] == at(r - back)[middle] &&
-                std::memcmp(at(r), at(r - back), bytes) == 0) {
+            if (alikeAt(at(r), at(r - back)) && std::memcmp(at(r), at(r - back), bytes) == 0) {
                 id = lineIds_[static_cast<std::size_t>(r - back)];
                 break;
             }
@@ -423,38 +428,37 @@ int CrtScaler::rowLinesUp(int y, int lines, int firstDrawn) const {
 // dots, where rows with their weights were drawn in this call (0: nowhere):
 // the same lines if any; else judged at a few dots, the distance taken the
 // last time if alike at nearly all of them, or the best of a few.
-CrtScaler::LinesAbove CrtScaler::linesLikeAbove(ImageView source, int y, int firstDrawn, Span dots) {
+CrtScaler::LinesAbove CrtScaler::linesLikeAbove(ImageView source, int y, int firstDrawn) {
     const RowWeights& row = rows_[static_cast<std::size_t>(y)];
     const auto line = [&](int r) { return source.pixels + static_cast<std::size_t>(r) * source.width; };
     const auto id = [&](int r) { return lineIds_[static_cast<std::size_t>(r)]; };
-    // The distances to the rows of the same weights above, one after another.
+    // The distances to the rows of the same weights 1, 2, 4, ... such rows up.
     int distances[farthestSteps], count = 0;
-    for (int above = above_[static_cast<std::size_t>(y)]; above >= firstDrawn && count < farthestSteps;
-         above = above_[static_cast<std::size_t>(above)]) {
+    int above = above_[static_cast<std::size_t>(y)];
+    for (int steps = 1; above >= firstDrawn && steps <= farthestSteps; ++steps) {
         const RowWeights& r = rows_[static_cast<std::size_t>(above)];
-        if (id(r.upperRow) == id(row.upperRow) && id(r.lowerRow) == id(row.lowerRow))
+        if (steps <= sameSteps && id(r.upperRow) == id(row.upperRow) && id(r.lowerRow) == id(row.lowerRow))
             return {row.upperRow - r.upperRow, true};
-        distances[count++] = row.upperRow - r.upperRow;
+        if ((steps & (steps - 1)) == 0) distances[count++] = row.upperRow - r.upperRow;
+        above = above_[static_cast<std::size_t>(above)];
     }
     const std::uint32_t *upper = line(row.upperRow), *lower = line(row.lowerRow);
-    int at[samples];
-    for (int i = 0; i < samples; ++i) at[i] = dots.first + (2 * i + 1) * (dots.end - dots.first) / (2 * samples);
     // The dots alike `lines` lines up, counted until `misses` are not.
     const auto score = [&](int lines, int misses) {
         const std::uint32_t *upperThen = line(row.upperRow - lines), *lowerThen = line(row.lowerRow - lines);
         int alike = 0;
         for (int i = 0; i < samples && misses > 0; ++i) {
-            const bool same = upper[at[i]] == upperThen[at[i]] && lower[at[i]] == lowerThen[at[i]];
+            const int x = samplesAt_[i];
+            const bool same = upper[x] == upperThen[x] && lower[x] == lowerThen[x];
             alike += same;
             misses -= !same;
         }
         return alike;
     };
     int best = 0, bestScore = samples / 2;
-    // The nearest, then twice as far each time.
-    for (int i = 0; i < count; i = 2 * i + 1) {
-        const int alike = score(distances[i], samples - bestScore);
-        if (alike > bestScore) best = distances[i], bestScore = alike;
+    for (int i = 0; i < count; ++i) {
+        const int alike = score(distances[i], samples + 1 - bestScore);
+        if (alike >= bestScore) best = distances[i], bestScore = alike;
     }
     return {best, false};
 }
@@ -634,6 +638,8 @@ Area CrtScaler::scaleArea(ImageView source, const SharpScale& scale, PixelTarget
     const ColumnTaps& left = columns_[static_cast<std::size_t>(columns.first)];
     const ColumnTaps& right = columns_[static_cast<std::size_t>(columns.end - 1)];
     const Span reached{left.first, right.first + right.count};
+    for (int i = 0; i < samples; ++i)
+        samplesAt_[i] = reached.first + (2 * i + 1) * (reached.end - reached.first) / (2 * samples);
     findLineIds(source, {rows_[static_cast<std::size_t>(rows.first)].upperRow,
                          rows_[static_cast<std::size_t>(rows.end - 1)].lowerRow + 1},
                 reached);
@@ -648,15 +654,17 @@ Area CrtScaler::scaleArea(ImageView source, const SharpScale& scale, PixelTarget
         while (next < rows.end && rows_[static_cast<std::size_t>(next)].upperRow == row.upperRow &&
                rows_[static_cast<std::size_t>(next)].lowerRow == row.lowerRow)
             ++next;
-        const LinesAbove above = linesLikeAbove(source, y, rows.first, reached);
+        const LinesAbove above = linesLikeAbove(source, y, rows.first);
         const int distance = above.distance;
         bool planned = false, plannedAlone = false;
         for (; y < next; ++y) {
             const int then = distance > 0 ? rowLinesUp(y, distance, rows.first) : -1;
-            if (then >= 0 && above.same) {
-                plan_.assign(1, {columns.first, columns.end, Piece::asThen});
-                planned = true;
-            } else if (then >= 0 ? !planned : !plannedAlone) {
+            if (then >= 0 && above.same) {  // the row drawn from the same lines
+                std::memcpy(rowAt(y) + columns.first, rowAt(then) + columns.first,
+                            static_cast<std::size_t>(columns.end - columns.first) * sizeof(std::uint32_t));
+                continue;
+            }
+            if (then >= 0 ? !planned : !plannedAlone) {
                 planRow(at(row.upperRow), at(row.lowerRow), then >= 0 ? at(row.upperRow - distance) : nullptr,
                         then >= 0 ? at(row.lowerRow - distance) : nullptr, columns, reached);
                 planned = then >= 0;

@@ -101,7 +101,7 @@ private:
         int distance = 0;
         bool same = false;
     };
-    LinesAbove linesLikeAbove(ImageView source, int y, int firstDrawn, Span dots);
+    LinesAbove linesLikeAbove(ImageView source, int y, int firstDrawn);
     void planRow(const std::uint32_t* upper, const std::uint32_t* lower, const std::uint32_t* upperThen,
                  const std::uint32_t* lowerThen, Span columns, Span dots);
     void drawRow(ImageView source, int y, std::uint32_t* line, const std::uint32_t* then);
@@ -139,8 +139,9 @@ private:
     std::int32_t mask_[3][3] = {};  // by stripe, then byte: the gain in 1/4096
     // By row: the nearest row above with the same weights and distance between its lines (-1: none).
     std::vector<int> above_;
-    // How many lines up the last row's lines of the same dots were.
-    int lastDistance_ = 0;
+    // The dots a call judges rows' likeness by.
+    static constexpr int samples = 16;
+    int samplesAt_[samples] = {};
     // The pieces of the rows of the lines being drawn.
     std::vector<Piece> plan_;
     // By line, for the lines of a call: the same number for lines of the same dots.
