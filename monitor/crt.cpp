@@ -219,7 +219,7 @@ std::vector<CrtScaler::RowWeights> rowWeights(int rows, int height) {
 constexpr std::size_t dotSlots = 16384;
 // How far up a row looks for one of the same light to copy, in rows of its
 // weights, and how many of its dots it tries first.
-constexpr int farthestSteps = 16;
+constexpr int farthestSteps = 8;
 // How far up rows of the same lines are looked for.
 constexpr int sameSteps = 4;
 
@@ -455,10 +455,15 @@ CrtScaler::LinesAbove CrtScaler::linesLikeAbove(ImageView source, int y, int fir
         }
         return alike;
     };
+    // Tried in the order that mostly finds the best first (a dither of four
+    // or eight lines), until one is alike at all the dots.
+    constexpr int order[] = {2, 3, 1, 0};
     int best = 0, bestScore = samples / 2;
-    for (int i = 0; i < count; ++i) {
-        const int alike = score(distances[i], samples + 1 - bestScore);
-        if (alike >= bestScore) best = distances[i], bestScore = alike;
+    for (const int i : order) {
+        if (i >= count) continue;
+        const int alike = score(distances[i], samples - bestScore);
+        if (alike > bestScore) best = distances[i], bestScore = alike;
+        if (alike == samples) break;
     }
     return {best, false};
 }
