@@ -216,7 +216,7 @@ std::vector<CrtScaler::RowWeights> rowWeights(int rows, int height) {
     return out;
 }
 
-constexpr std::size_t dotSlots = 16384;
+constexpr std::size_t dotSlots = 4096;
 // How far up a row looks for one of the same light to copy, in rows of its
 // weights, and how many of its dots it tries first.
 constexpr int farthestSteps = 8;
@@ -364,6 +364,8 @@ void CrtScaler::prepareDots() {
 // as far apart: where their lines show the same dots, so do the rows.
 void CrtScaler::prepareRows() {
     above_.assign(rows_.size(), -1);
+    lines_.resize(rows_.size());
+    for (std::size_t y = 0; y < rows_.size(); ++y) lines_[y] = {rows_[y].upperRow, rows_[y].lowerRow};
     std::map<std::pair<int, int>, int> last;
     for (std::size_t y = 0; y < rows_.size(); ++y) {
         const RowWeights& row = rows_[y];
@@ -414,10 +416,10 @@ void CrtScaler::findLineIds(ImageView source, Span lines, Span dots) {
 // The row drawn in this call above `y` with its weights whose lines are
 // `lines` lines up: -1 if none.
 int CrtScaler::rowLinesUp(int y, int lines, int firstDrawn) const {
-    const int upper = rows_[static_cast<std::size_t>(y)].upperRow - lines;
+    const int upper = lines_[static_cast<std::size_t>(y)].upper - lines;
     int above = above_[static_cast<std::size_t>(y)];
     for (int step = 0; above >= firstDrawn && step < farthestSteps; ++step) {
-        const int r = rows_[static_cast<std::size_t>(above)].upperRow;
+        const int r = lines_[static_cast<std::size_t>(above)].upper;
         if (r <= upper) return r == upper ? above : -1;
         above = above_[static_cast<std::size_t>(above)];
     }
@@ -429,23 +431,23 @@ int CrtScaler::rowLinesUp(int y, int lines, int firstDrawn) const {
 // the same lines if any; else judged at a few dots, the distance taken the
 // last time if alike at nearly all of them, or the best of a few.
 CrtScaler::LinesAbove CrtScaler::linesLikeAbove(ImageView source, int y, int firstDrawn) {
-    const RowWeights& row = rows_[static_cast<std::size_t>(y)];
+    const RowLines row = lines_[static_cast<std::size_t>(y)];
     const auto line = [&](int r) { return source.pixels + static_cast<std::size_t>(r) * source.width; };
     const auto id = [&](int r) { return lineIds_[static_cast<std::size_t>(r)]; };
     // The distances to the rows of the same weights 1, 2, 4, ... such rows up.
     int distances[farthestSteps], count = 0;
     int above = above_[static_cast<std::size_t>(y)];
     for (int steps = 1; above >= firstDrawn && steps <= farthestSteps; ++steps) {
-        const RowWeights& r = rows_[static_cast<std::size_t>(above)];
-        if (steps <= sameSteps && id(r.upperRow) == id(row.upperRow) && id(r.lowerRow) == id(row.lowerRow))
-            return {row.upperRow - r.upperRow, true};
-        if ((steps & (steps - 1)) == 0) distances[count++] = row.upperRow - r.upperRow;
+        const RowLines r = lines_[static_cast<std::size_t>(above)];
+        if (steps <= sameSteps && id(r.upper) == id(row.upper) && id(r.lower) == id(row.lower))
+            return {row.upper - r.upper, true};
+        if ((steps & (steps - 1)) == 0) distances[count++] = row.upper - r.upper;
         above = above_[static_cast<std::size_t>(above)];
     }
-    const std::uint32_t *upper = line(row.upperRow), *lower = line(row.lowerRow);
+    const std::uint32_t *upper = line(row.upper), *lower = line(row.lower);
     // The dots alike `lines` lines up, counted until `misses` are not.
     const auto score = [&](int lines, int misses) {
-        const std::uint32_t *upperThen = line(row.upperRow - lines), *lowerThen = line(row.lowerRow - lines);
+        const std::uint32_t *upperThen = line(row.upper - lines), *lowerThen = line(row.lower - lines);
         int alike = 0;
         for (int i = 0; i < samples && misses > 0; ++i) {
             const int x = samplesAt_[i];

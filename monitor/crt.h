@@ -139,6 +139,11 @@ private:
     std::int32_t mask_[3][3] = {};  // by stripe, then byte: the gain in 1/4096
     // By row: the nearest row above with the same weights and distance between its lines (-1: none).
     std::vector<int> above_;
+    // By row, its two lines apart from the weights, for the searches up the rows.
+    struct RowLines {
+        int upper = 0, lower = 0;
+    };
+    std::vector<RowLines> lines_;
     // The dots a call judges rows' likeness by.
     static constexpr int samples = 16;
     int samplesAt_[samples] = {};
