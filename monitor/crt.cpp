@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <map>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -91,6 +90,14 @@ double spot(double distance, double sigma) { return expNegative(distance * dista
 double classSpot(int brightness, double dark, double bright) {
     const double level = (brightness * 16 + 8) / 255.0;
     return dark + (bright - dark) * level;
+}
+
+// The place of `item` among `seen` (the few kinds of rows or columns), added if new.
+int numberOf(std::vector<std::vector<int>>& seen, std::vector<int> item) {
+    const auto found = std::find(seen.begin(), seen.end(), item);
+    if (found != seen.end()) return static_cast<int>(found - seen.begin());
+    seen.push_back(std::move(item));
+    return static_cast<int>(seen.size()) - 1;
 }
 
 int roundToInt(double x) { return x >= 0 ? static_cast<int>(x + 0.5) : -static_cast<int>(-x + 0.5); }
@@ -207,11 +214,11 @@ std::vector<CrtScaler::RowWeights> rowWeights(int rows, int height) {
         if (row.upperRow == row.lowerRow)
             for (int c = 0; c < brightnessClasses; ++c) row.upper[c] += std::exchange(row.lower[c], 0);
     }
-    std::map<std::vector<std::int32_t>, int> phases;
+    std::vector<std::vector<std::int32_t>> phases;
     for (CrtScaler::RowWeights& row : out) {
         std::vector<std::int32_t> weights(row.upper, row.upper + brightnessClasses);
         weights.insert(weights.end(), row.lower, row.lower + brightnessClasses);
-        row.phase = phases.emplace(std::move(weights), static_cast<int>(phases.size())).first->second;
+        row.phase = numberOf(phases, std::move(weights));
     }
     return out;
 }
@@ -236,13 +243,12 @@ CrtScaler::Span reachedRun(const std::vector<T>& items, Reaches reaches) {
 
 // The first dot from `from` (to `end`) where a and b, or c and d, differ
 // (alike: false), or where both are the same (alike: true).
-template <bool alike>
-int firstWhere(const std::uint32_t* a, const std::uint32_t* b, const std::uint32_t* c, const std::uint32_t* d,
-               int from, int end) {
+int firstWhere(bool alike, const std::uint32_t* a, const std::uint32_t* b, const std::uint32_t* c,
+               const std::uint32_t* d, int from, int end) {
     const auto found = [&](int x) { return (a[x] == b[x] && c[x] == d[x]) == alike; };
     int x = from;
-    if (x < end && found(x)) return x;  // mostly where it is tried
 #if defined(__SSE2__)
+    if (x < end && found(x)) return x;  // mostly where it is tried
     for (; x + 8 <= end; x += 8) {  // eight dots of both pairs at once
         const auto same = [&](int at) {
             const auto four = [&](const std::uint32_t* p) {
@@ -322,7 +328,7 @@ void CrtScaler::prepareDots() {
     for (int dot = dots - 1; dot >= 0; --dot)
         dotStart_[static_cast<std::size_t>(dot)] =
             std::min(dotStart_[static_cast<std::size_t>(dot)], dotStart_[static_cast<std::size_t>(dot) + 1]);
-    std::map<std::vector<int>, int> kinds;
+    std::vector<std::vector<int>> kinds;
     dotKind_.resize(static_cast<std::size_t>(dots));
     widestDot_ = 0;
     for (int dot = 0; dot < dots; ++dot) {
@@ -334,7 +340,7 @@ void CrtScaler::prepareDots() {
             kind.insert(kind.end(), {t.first - dot, t.count, t.weight[0], t.weight[1], t.weight[2]});
         }
         dotKind_[static_cast<std::size_t>(dot)] =
-            kinds.emplace(std::move(kind), static_cast<int>(kinds.size())).first->second;
+            numberOf(kinds, std::move(kind));
     }
     periodDots_ = 0;
     for (int period = 1; period <= 24 && periodDots_ == 0; ++period)
@@ -365,14 +371,14 @@ void CrtScaler::prepareDots() {
 void CrtScaler::prepareRows() {
     above_.assign(rows_.size(), -1);
     lines_.resize(rows_.size());
-    for (std::size_t y = 0; y < rows_.size(); ++y) lines_[y] = {rows_[y].upperRow, rows_[y].lowerRow};
-    std::map<std::pair<int, int>, int> last;
+    // The last row of each weights and distance between its lines (0 or 1).
+    std::vector<int> last(2 * rows_.size(), -1);
     for (std::size_t y = 0; y < rows_.size(); ++y) {
         const RowWeights& row = rows_[y];
-        const auto key = std::make_pair(row.phase, row.lowerRow - row.upperRow);
-        const auto found = last.find(key);
-        if (found != last.end()) above_[y] = found->second;
-        last[key] = static_cast<int>(y);
+        lines_[y] = {row.upperRow, row.lowerRow};
+        int& previous = last[static_cast<std::size_t>(2 * row.phase + row.lowerRow - row.upperRow)];
+        above_[y] = previous;
+        previous = static_cast<int>(y);
     }
 }
 
@@ -571,27 +577,27 @@ void CrtScaler::planRow(const std::uint32_t* upper, const std::uint32_t* lower, 
     for (int x = columns.first; x < columns.end;) {
         const int first = taps[x].first;
         if (first > differs[0]) {
-            const int end = firstWhere<false>(upper, upperThen, lower, lowerThen, first, dots.end);
+            const int end = firstWhere(false, upper, upperThen, lower, lowerThen, first, dots.end);
             const int to = std::min(interiorEnd[end], columns.end);
             if (to > x) {
                 add(x, to, Piece::asThen);
                 x = to;
                 continue;
             }
-            differs[0] = firstWhere<true>(upper, upperThen, lower, lowerThen, end + 1, dots.end) - 1;
+            differs[0] = firstWhere(true, upper, upperThen, lower, lowerThen, end + 1, dots.end) - 1;
         }
         int repeated = x;
         for (int p = 0; p < periods && repeated == x; ++p) {
             const int back = periodDots_ << p, shift = periodShift_[p];
             if (first <= differs[1 + p] || x - shift < columns.first || first < back) continue;
-            const int end = firstWhere<false>(upper, upper - back, lower, lower - back, first, dots.end);
+            const int end = firstWhere(false, upper, upper - back, lower, lower - back, first, dots.end);
             const int periodic = periodicEnd_[static_cast<std::size_t>(p) * (source_.width + 1) + taps[x].centre];
-            const int to = std::min({interiorEnd[end], dotStart[periodic], columns.end});
+            const int to = std::min(std::min(interiorEnd[end], dotStart[periodic]), columns.end);
             if (to > x) {
                 add(x, to, shift);
                 repeated = to;
             } else if (end < periodic) {
-                differs[1 + p] = firstWhere<true>(upper, upper - back, lower, lower - back, end + 1, dots.end) - 1;
+                differs[1 + p] = firstWhere(true, upper, upper - back, lower, lower - back, end + 1, dots.end) - 1;
             }
         }
         if (repeated > x) {
