@@ -223,7 +223,7 @@ std::vector<CrtScaler::RowWeights> rowWeights(int rows, int height) {
     return out;
 }
 
-constexpr std::size_t dotSlots = 4096;
+constexpr std::size_t dotSlots = 16384;
 // How far up a row looks for one of the same light to copy, in rows of its
 // weights, and how many of its dots it tries first.
 constexpr int farthestSteps = 8;
