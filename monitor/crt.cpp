@@ -223,9 +223,10 @@ std::vector<CrtScaler::RowWeights> rowWeights(int rows, int height) {
     return out;
 }
 
+// The remembered dots: enough for the dithers of a mode whose rows have
+// many weights (a 350-line mode's 96 at 960 high).
 constexpr std::size_t dotSlots = 16384;
-// How far up a row looks for one of the same light to copy, in rows of its
-// weights, and how many of its dots it tries first.
+// How far up, in rows of the same weights, lines like a row's are looked for.
 constexpr int farthestSteps = 8;
 // How far up rows of the same lines are looked for.
 constexpr int sameSteps = 4;
