@@ -8,7 +8,11 @@
 #include <cstring>
 #include <vector>
 
+#include "app/menu.h"
+#include "app/vantimor.h"
 #include "bench/floor.h"
+#include "hosts/null_host.h"
+#include "hosts/render.h"
 #include "monitor/crt.h"
 #include "monitor/layout.h"
 #include "monitor/look.h"
@@ -81,8 +85,84 @@ void CrtChangedRows(benchmark::State& state) {
     state.counters["over_sharp"] = perIteration / sharpSeconds;
 }
 
+// The pictures of the cube turning in mode 12 in its first style (dithered),
+// each with the part that changed since the one before, as the window gets
+// them: the program on the null host, a picture kept at every retrace where
+// the screen changed.
+struct ChangedPicture {
+    ArgbImage picture;
+    Area changed;
+};
+
+std::vector<ChangedPicture> cubePictures(int count) {
+    NullHost host;
+    host.typeAt(0.05, Key{ModeTable.back().key[0], 0});
+    std::vector<ChangedPicture> out;
+    ScreenPicture<ArgbImage> screen;
+    host.onRetrace = [&](EmulatedPc& pc) {
+        const Area changed = screen.update(pc.adapter());
+        if (pc.adapter().spec->mode != ModeTable.back().modeNumber || changed.empty()) return;
+        out.push_back({screen.image(), changed});
+        if (static_cast<int>(out.size()) > count) throw ProgramEnd{0};
+    };
+    EmulatedPc pc(host);
+    host.typeDueKeys(pc);
+    runProgram(pc, pc, pc, runVantimor);
+    return out;
+}
+
+// The window's work for the cube's pictures, in the CRT look beside the sharp
+// look, at the window's height range(0) (4:3); the floor is a memcpy of the
+// rows that the CRT look writes. One iteration: all the pictures in order.
+void CrtCubePictures(benchmark::State& state) {
+    const std::vector<ChangedPicture> pictures = cubePictures(40);
+    if (pictures.size() < 2) return state.SkipWithError("the cube showed no pictures");
+    const int height = static_cast<int>(state.range(0));
+    const Size window{height * 4 / 3, height};
+    const Size size{pictures[0].picture.width, pictures[0].picture.height};
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(window.width) * window.height);
+    const PixelTarget target{out.data(), window.width};
+    MonitorLook crt(Scaling::crt), sharp(Scaling::sharp);
+    const SharpScale scale = crt.placement(size, window);
+    // The first picture is the mode's whole screen, drawn once.
+    const auto drawAll = [&](MonitorLook& look, std::vector<Area>* written) {
+        for (std::size_t i = 1; i < pictures.size(); ++i) {
+            const Area part = look.draw(viewOf(pictures[i].picture), scale, target, pictures[i].changed);
+            if (written) written->push_back(part);
+        }
+    };
+    crt.drawAll(viewOf(pictures[0].picture), scale, target);
+    sharp.drawAll(viewOf(pictures[0].picture), scale, target);
+    std::vector<Area> written;
+    drawAll(sharp, nullptr);
+    drawAll(crt, &written);
+    const LoopClock clock;
+    for (auto _ : state) {
+        drawAll(crt, nullptr);
+        benchmark::ClobberMemory();
+    }
+    const double spent = clock.seconds();
+    const double sharpSeconds = floorSeconds([&] { drawAll(sharp, nullptr); });
+    std::vector<std::uint32_t> copy(out.size());
+    const double floor = floorSeconds([&] {
+        for (const Area& a : written)
+            for (int y = a.top; y < a.bottom; ++y) {
+                const std::size_t at =
+                    static_cast<std::size_t>(scale.target.top + y) * window.width + scale.target.left + a.left;
+                std::memcpy(copy.data() + at, out.data() + at, static_cast<std::size_t>(a.width()) * 4);
+            }
+    });
+    reportFloor(state, spent, floor);
+    const double perIteration = spent / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["pictures"] = static_cast<double>(pictures.size() - 1);
+    state.counters["sharp_us"] = sharpSeconds * 1e6;
+    state.counters["sharp_ratio"] = sharpSeconds / floor;
+    state.counters["over_sharp"] = perIteration / sharpSeconds;
+}
+
 }  // namespace
 
+BENCHMARK(CrtCubePictures)->Arg(960)->Arg(2160)->ArgName("height");
 BENCHMARK(CrtChangedRows)
     ->ArgsProduct({{12, 9, 1}, {960, 2160}, {0, 1}})
     ->ArgNames({"mode", "height", "dithered"});

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <map>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -91,6 +90,14 @@ double spot(double distance, double sigma) { return expNegative(distance * dista
 double classSpot(int brightness, double dark, double bright) {
     const double level = (brightness * 16 + 8) / 255.0;
     return dark + (bright - dark) * level;
+}
+
+// The place of `item` among `seen` (the few kinds of rows or columns), added if new.
+int numberOf(std::vector<std::vector<int>>& seen, std::vector<int> item) {
+    const auto found = std::find(seen.begin(), seen.end(), item);
+    if (found != seen.end()) return static_cast<int>(found - seen.begin());
+    seen.push_back(std::move(item));
+    return static_cast<int>(seen.size()) - 1;
 }
 
 int roundToInt(double x) { return x >= 0 ? static_cast<int>(x + 0.5) : -static_cast<int>(-x + 0.5); }
@@ -207,55 +214,22 @@ std::vector<CrtScaler::RowWeights> rowWeights(int rows, int height) {
         if (row.upperRow == row.lowerRow)
             for (int c = 0; c < brightnessClasses; ++c) row.upper[c] += std::exchange(row.lower[c], 0);
     }
-    std::map<std::vector<std::int32_t>, int> phases;
+    std::vector<std::vector<std::int32_t>> phases;
     for (CrtScaler::RowWeights& row : out) {
         std::vector<std::int32_t> weights(row.upper, row.upper + brightnessClasses);
         weights.insert(weights.end(), row.lower, row.lower + brightnessClasses);
-        row.phase = phases.emplace(std::move(weights), static_cast<int>(phases.size())).first->second;
+        row.phase = numberOf(phases, std::move(weights));
     }
     return out;
 }
 
-// Columns from to to of a pattern three pixels long, counted from column 0;
-// twelve pixels a step in three stores where the processor has them.
-void fillPattern(std::uint32_t* line, int from, int to, const std::uint32_t pattern[3]) {
-    int x = from;
-    for (; x < to && x % 3 != 0; ++x) line[x] = pattern[x % 3];
-#if defined(__SSE2__)
-    const auto four = [&](int a, int b, int c, int d) {
-        return _mm_set_epi32(static_cast<int>(pattern[d]), static_cast<int>(pattern[c]), static_cast<int>(pattern[b]),
-                             static_cast<int>(pattern[a]));
-    };
-    const __m128i first = four(0, 1, 2, 0), second = four(1, 2, 0, 1), third = four(2, 0, 1, 2);
-    for (; x + 12 <= to; x += 12) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(line + x), first);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(line + x + 4), second);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(line + x + 8), third);
-    }
-#endif
-    for (; x + 3 <= to; x += 3) {
-        line[x] = pattern[0];
-        line[x + 1] = pattern[1];
-        line[x + 2] = pattern[2];
-    }
-    for (; x < to; ++x) line[x] = pattern[x % 3];
-}
-
-// Where a key goes in a table of `size` (a power of two).
-std::size_t slotOf(const std::uint32_t* key, int words, std::size_t size) {
-    constexpr std::uint32_t odd[8] = {0x9E3779B1u, 0x85EBCA77u, 0xC2B2AE3Du, 0x27D4EB2Fu,
-                                      0x165667B1u, 0xD3A2646Du, 0xFD7046C5u, 0xB55A4F09u};
-    std::uint32_t h = 0;
-    for (int i = 0; i < words; ++i) h += key[i] * odd[i];
-    h ^= h >> 15;
-    h *= 0x2C1B3C6Du;
-    h ^= h >> 12;
-    return static_cast<std::size_t>(h) & (size - 1);
-}
-
-constexpr std::size_t patternSlots = 1024, dotSlots = 4096;
-// The fewest columns that a run's pattern is filled into.
-constexpr int shortestFill = 12;
+// The remembered dots: enough for the dithers of a mode whose rows have
+// many weights (a 350-line mode's 96 at 960 high).
+constexpr std::size_t dotSlots = 16384;
+// How far up, in rows of the same weights, lines like a row's are looked for.
+constexpr int farthestSteps = 8;
+// How far up rows of the same lines are looked for.
+constexpr int sameSteps = 4;
 
 // The run of entries that meet `reaches`: one run, since both ends only grow.
 template <typename T, typename Reaches>
@@ -266,6 +240,41 @@ CrtScaler::Span reachedRun(const std::vector<T>& items, Reaches reaches) {
     int end = first;
     while (end < count && reaches(items[static_cast<std::size_t>(end)])) ++end;
     return {first, end};
+}
+
+// The first dot from `from` (to `end`) where a and b, or c and d, differ
+// (alike: false), or where both are the same (alike: true).
+int firstWhere(bool alike, const std::uint32_t* a, const std::uint32_t* b, const std::uint32_t* c,
+               const std::uint32_t* d, int from, int end) {
+    const auto found = [&](int x) { return (a[x] == b[x] && c[x] == d[x]) == alike; };
+    int x = from;
+#if defined(__SSE2__)
+    if (x < end && found(x)) return x;  // mostly where it is tried
+    for (; x + 8 <= end; x += 8) {  // eight dots of both pairs at once
+        const auto same = [&](int at) {
+            const auto four = [&](const std::uint32_t* p) {
+                return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+            };
+            return _mm_movemask_ps(
+                _mm_castsi128_ps(_mm_and_si128(_mm_cmpeq_epi32(four(a), four(b)), _mm_cmpeq_epi32(four(c), four(d)))));
+        };
+        const int bits = same(x) | same(x + 4) << 4;
+        if (alike ? bits != 0 : bits != 0xFF) break;
+    }
+#endif
+    while (x < end && !found(x)) ++x;
+    return x;
+}
+
+// Columns from to to as those `shift` to the left, which are right from
+// from - shift on: copied in steps no longer than the part already right.
+void repeatColumns(std::uint32_t* line, int from, int to, int shift) {
+    for (int x = from; x < to;) {
+        const int back = (x - from + shift) / shift * shift;
+        const int n = std::min(to - x, back);
+        std::memcpy(line + x, line + x - back, static_cast<std::size_t>(n) * sizeof *line);
+        x += n;
+    }
 }
 
 }  // namespace
@@ -285,13 +294,10 @@ void CrtScaler::prepare(ImageView source, const SharpScale& scale) {
     rows_ = rowWeights(source.height, target_.height());
     prepareDots();
     prepareMask();
-    patternKeys_.assign(patternSlots, {});
-    patterns_.assign(patternSlots * 3, 0);
+    prepareRows();
     dotKeys_.assign(dotSlots, {});
     dotBlocks_.assign(dotSlots * static_cast<std::size_t>(widestDot_), 0);
-    runs_.assign(static_cast<std::size_t>(source.height), {});
-    runsFound_.assign(static_cast<std::size_t>(source.height), 0);
-    call_ = 0;
+    lineIds_.assign(static_cast<std::size_t>(source.height), 0);
     prepared_ = true;
 }
 
@@ -323,7 +329,7 @@ void CrtScaler::prepareDots() {
     for (int dot = dots - 1; dot >= 0; --dot)
         dotStart_[static_cast<std::size_t>(dot)] =
             std::min(dotStart_[static_cast<std::size_t>(dot)], dotStart_[static_cast<std::size_t>(dot) + 1]);
-    std::map<std::vector<int>, int> kinds;
+    std::vector<std::vector<int>> kinds;
     dotKind_.resize(static_cast<std::size_t>(dots));
     widestDot_ = 0;
     for (int dot = 0; dot < dots; ++dot) {
@@ -335,13 +341,46 @@ void CrtScaler::prepareDots() {
             kind.insert(kind.end(), {t.first - dot, t.count, t.weight[0], t.weight[1], t.weight[2]});
         }
         dotKind_[static_cast<std::size_t>(dot)] =
-            kinds.emplace(std::move(kind), static_cast<int>(kinds.size())).first->second;
+            numberOf(kinds, std::move(kind));
     }
     periodDots_ = 0;
     for (int period = 1; period <= 24 && periodDots_ == 0; ++period)
         if (static_cast<std::int64_t>(period) * width % dots == 0 &&
             static_cast<std::int64_t>(period) * width / dots % 3 == 0)
             periodDots_ = period;
+    // For each period, from each dot the first dot on whose columns are not
+    // those of the dot a period to the left moved along (the line's ends).
+    periodicEnd_.assign(static_cast<std::size_t>(periods) * (dots + 1), 0);
+    std::fill(periodShift_, periodShift_ + periods, 0);
+    for (int p = 0; p < periods && periodDots_ > 0; ++p) {
+        const int back = periodDots_ << p;
+        const int shift = static_cast<int>(static_cast<std::int64_t>(back) * width / dots);
+        periodShift_[p] = back < dots ? shift : 0;
+        int* end = periodicEnd_.data() + static_cast<std::size_t>(p) * (dots + 1);
+        end[dots] = dots;
+        for (int dot = dots - 1; dot >= 0; --dot) {
+            const bool periodic = dot >= back &&
+                                  dotKind_[static_cast<std::size_t>(dot)] == dotKind_[static_cast<std::size_t>(dot - back)] &&
+                                  dotStart_[static_cast<std::size_t>(dot)] - dotStart_[static_cast<std::size_t>(dot - back)] == shift;
+            end[dot] = periodic ? end[dot + 1] : dot;
+        }
+    }
+}
+
+// For each row, the nearest above with the same weights and its two lines
+// as far apart: where their lines show the same dots, so do the rows.
+void CrtScaler::prepareRows() {
+    above_.assign(rows_.size(), -1);
+    lines_.resize(rows_.size());
+    // The last row of each weights and distance between its lines (0 or 1).
+    std::vector<int> last(2 * rows_.size(), -1);
+    for (std::size_t y = 0; y < rows_.size(); ++y) {
+        const RowWeights& row = rows_[y];
+        lines_[y] = {row.upperRow, row.lowerRow};
+        int& previous = last[static_cast<std::size_t>(2 * row.phase + row.lowerRow - row.upperRow)];
+        above_[y] = previous;
+        previous = static_cast<int>(y);
+    }
 }
 
 // Each stripe passes its colour and holds back the others, with a gain that
@@ -358,80 +397,132 @@ void CrtScaler::prepareMask() {
     }
 }
 
-// Each row's runs of equal pixels long enough to fill a pattern into, as
-// pairs of first and end dots.
-// Made once a call, when a row is first drawn from.
-const std::vector<int>& CrtScaler::runsOf(ImageView source, int r) {
-    std::vector<int>& runs = runs_[static_cast<std::size_t>(r)];
-    if (runsFound_[static_cast<std::size_t>(r)] == call_) return runs;
-    runsFound_[static_cast<std::size_t>(r)] = call_;
-    const Span dots = dots_;
-    {
-        const std::uint32_t* in = source.pixels + static_cast<std::size_t>(r) * source.width;
-        runs.clear();
-        int start = dots.first;
-        const auto endRun = [&](int end) {
-            if (interiorEnd_[static_cast<std::size_t>(end)] - interiorStart_[static_cast<std::size_t>(start)] >=
-                shortestFill)
-                runs.insert(runs.end(), {start, end});
-            start = end;
-        };
-        int x = dots.first + 1;
-#if defined(__SSE2__)
-        for (; x + 4 <= dots.end; x += 4) {  // four pixels against their left neighbours at once
-            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
-            const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x - 1));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(here, left)) == 0xFFFF) continue;
-            for (int k = x; k < x + 4; ++k)
-                if (in[k] != in[k - 1]) endRun(k);
-        }
-#endif
-        for (; x < dots.end; ++x)
-            if (in[x] != in[x - 1]) endRun(x);
-        endRun(dots.end);
+// Each line of the call's lines one number, the same for lines that show
+// the same dots (looked for one and two lines up: a face goes on, a
+// dither of two lines repeats).
+void CrtScaler::findLineIds(ImageView source, Span lines, Span dots) {
+    const auto at = [&](int r) { return source.pixels + static_cast<std::size_t>(r) * source.width + dots.first; };
+    const std::size_t bytes = static_cast<std::size_t>(dots.end - dots.first) * sizeof(std::uint32_t);
+    // Alike at the dots the call judges by, which mostly tells lines apart.
+    const auto alikeAt = [&](const std::uint32_t* a, const std::uint32_t* b) {
+        for (const int x : samplesAt_)
+            if (a[x - dots.first] != b[x - dots.first]) return false;
+        return true;
+    };
+    for (int r = lines.first; r < lines.end; ++r) {
+        int id = r;
+        for (int back = 1; back <= 2 && r - back >= lines.first; ++back)
+            if (alikeAt(at(r), at(r - back)) && std::memcmp(at(r), at(r - back), bytes) == 0) {
+                id = lineIds_[static_cast<std::size_t>(r - back)];
+                break;
+            }
+        lineIds_[static_cast<std::size_t>(r)] = id;
     }
-    return runs;
 }
 
-const std::uint32_t* CrtScaler::pattern(std::uint32_t upper, std::uint32_t lower, const RowWeights& row) {
-    const std::uint32_t key[3] = {static_cast<std::uint32_t>(row.phase), upper, lower};
-    const std::size_t slot = slotOf(key, 3, patternSlots);
-    Remembered& r = patternKeys_[slot];
-    std::uint32_t* pixels = patterns_.data() + slot * 3;
-    if (r.used && std::equal(key, key + 3, r.key)) return pixels;
-    std::int32_t light[3] = {};
-    addLight(light, upper, row.upper, 256);
-    addLight(light, lower, row.lower, 256);
-    for (int phase = 0; phase < 3; ++phase) pixels[phase] = finish(light, phase);
-    std::copy(key, key + 3, r.key);
-    r.used = true;
-    return pixels;
+// The row drawn in this call above `y` with its weights whose lines are
+// `lines` lines up: -1 if none.
+int CrtScaler::rowLinesUp(int y, int lines, int firstDrawn) const {
+    const int upper = lines_[static_cast<std::size_t>(y)].upper - lines;
+    int above = above_[static_cast<std::size_t>(y)];
+    for (int step = 0; above >= firstDrawn && step < farthestSteps; ++step) {
+        const int r = lines_[static_cast<std::size_t>(above)].upper;
+        if (r <= upper) return r == upper ? above : -1;
+        above = above_[static_cast<std::size_t>(above)];
+    }
+    return -1;
 }
 
-const std::uint32_t* CrtScaler::dotPixels(const std::uint32_t* upper, const std::uint32_t* lower,
-                                          const RowWeights& row, int dot) {
-    const auto at = [&](const std::uint32_t* line, int x) { return x >= 0 && x < source_.width ? line[x] : 0u; };
+// How many lines up the rows of row y's two lines find lines of the same
+// dots, where rows with their weights were drawn in this call (0: nowhere):
+// the same lines if any; else judged at a few dots, the distance taken the
+// last time if alike at nearly all of them, or the best of a few.
+CrtScaler::LinesAbove CrtScaler::linesLikeAbove(ImageView source, int y, int firstDrawn) {
+    const RowLines row = lines_[static_cast<std::size_t>(y)];
+    const auto line = [&](int r) { return source.pixels + static_cast<std::size_t>(r) * source.width; };
+    const auto id = [&](int r) { return lineIds_[static_cast<std::size_t>(r)]; };
+    // The distances to the rows of the same weights 1, 2, 4, ... such rows up.
+    int distances[farthestSteps], count = 0;
+    int above = above_[static_cast<std::size_t>(y)];
+    for (int steps = 1; above >= firstDrawn && steps <= farthestSteps; ++steps) {
+        const RowLines r = lines_[static_cast<std::size_t>(above)];
+        if (steps <= sameSteps && id(r.upper) == id(row.upper) && id(r.lower) == id(row.lower))
+            return {row.upper - r.upper, true};
+        if ((steps & (steps - 1)) == 0) distances[count++] = row.upper - r.upper;
+        above = above_[static_cast<std::size_t>(above)];
+    }
+    const std::uint32_t *upper = line(row.upper), *lower = line(row.lower);
+    // The dots alike `lines` lines up, counted until `misses` are not.
+    const auto score = [&](int lines, int misses) {
+        const std::uint32_t *upperThen = line(row.upper - lines), *lowerThen = line(row.lower - lines);
+        int alike = 0;
+        for (int i = 0; i < samples && misses > 0; ++i) {
+            const int x = samplesAt_[i];
+            const bool same = upper[x] == upperThen[x] && lower[x] == lowerThen[x];
+            alike += same;
+            misses -= !same;
+        }
+        return alike;
+    };
+    // Tried in the order that mostly finds the best first (a dither of four
+    // or eight lines), until one is alike at all the dots.
+    constexpr int order[] = {2, 3, 1, 0};
+    int best = 0, bestScore = samples / 2;
+    for (const int i : order) {
+        if (i >= count) continue;
+        const int alike = score(distances[i], samples - bestScore);
+        if (alike > bestScore) best = distances[i], bestScore = alike;
+        if (alike == samples) break;
+    }
+    return {best, false};
+}
+
+// What a dot's pixels depend on besides the row's weights: the kind of its
+// columns and the colours around it in both lines, hashed.
+CrtScaler::Piece CrtScaler::dotPiece(const std::uint32_t* upper, const std::uint32_t* lower, int dot) const {
+    Piece piece;
+    const bool inside = dot > 0 && dot + 1 < source_.width;
+    const auto at = [&](const std::uint32_t* line, int x) {
+        return inside || (x >= 0 && x < source_.width) ? line[x] : 0u;
+    };
+    const std::uint32_t key[7] = {static_cast<std::uint32_t>(dotKind_[static_cast<std::size_t>(dot)]),
+                                  at(upper, dot - 1), upper[dot], at(upper, dot + 1),
+                                  at(lower, dot - 1), lower[dot], at(lower, dot + 1)};
+    constexpr std::uint32_t odd[7] = {0x85EBCA77u, 0xC2B2AE3Du, 0x27D4EB2Fu, 0x165667B1u,
+                                      0xD3A2646Du, 0xFD7046C5u, 0xB55A4F09u};
+    std::uint32_t h = 0;
+    for (int i = 0; i < 7; ++i) h += key[i] * odd[i];
+    std::copy(key, key + 7, piece.key);
+    piece.hash = h;
+    piece.dot = dot;
+    return piece;
+}
+
+// The pixels of the piece's dot in the row, from what is remembered or worked out.
+inline const std::uint32_t* CrtScaler::dotPixels(const Piece& piece, const std::uint32_t* upper,
+                                                 const std::uint32_t* lower, const RowWeights& row) {
     const std::uint32_t phase = static_cast<std::uint32_t>(row.phase);
-    const std::uint32_t kind = static_cast<std::uint32_t>(dotKind_[static_cast<std::size_t>(dot)]);
-    const std::uint32_t u0 = at(upper, dot - 1), u1 = upper[dot], u2 = at(upper, dot + 1);
-    const std::uint32_t l0 = at(lower, dot - 1), l1 = lower[dot], l2 = at(lower, dot + 1);
-    // Hashed from the values themselves, not from the key once stored.
-    std::uint32_t h = phase * 0x9E3779B1u + kind * 0x85EBCA77u + u0 * 0xC2B2AE3Du + u1 * 0x27D4EB2Fu +
-                      u2 * 0x165667B1u + l0 * 0xD3A2646Du + l1 * 0xFD7046C5u + l2 * 0xB55A4F09u;
+    std::uint32_t h = piece.hash + phase * 0x9E3779B1u;
     h ^= h >> 15;
     h *= 0x2C1B3C6Du;
     h ^= h >> 12;
     const std::size_t slot = h & (dotSlots - 1);
+    const Remembered& r = dotKeys_[slot];
+    std::uint32_t differs = r.key[0] ^ (phase + 1);  // 0 in a slot not used
+    for (int i = 0; i < 7; ++i) differs |= r.key[i + 1] ^ piece.key[i];
+    if (differs == 0) return dotBlocks_.data() + slot * static_cast<std::size_t>(widestDot_);
+    return workOutDot(piece, upper, lower, row, slot);
+}
+
+const std::uint32_t* CrtScaler::workOutDot(const Piece& piece, const std::uint32_t* upper, const std::uint32_t* lower,
+                                           const RowWeights& row, std::size_t slot) {
     Remembered& r = dotKeys_[slot];
     std::uint32_t* pixels = dotBlocks_.data() + slot * static_cast<std::size_t>(widestDot_);
-    if (r.used && r.key[0] == phase && r.key[1] == kind && r.key[2] == u0 && r.key[3] == u1 && r.key[4] == u2 &&
-        r.key[5] == l0 && r.key[6] == l1 && r.key[7] == l2)
-        return pixels;
-    const int start = dotStart_[static_cast<std::size_t>(dot)], end = dotStart_[static_cast<std::size_t>(dot) + 1];
+    const int start = dotStart_[static_cast<std::size_t>(piece.dot)];
+    const int end = dotStart_[static_cast<std::size_t>(piece.dot) + 1];
     for (int x = start; x < end; ++x) pixels[x - start] = pixelAt(upper, lower, row, x);
-    const std::uint32_t key[8] = {phase, kind, u0, u1, u2, l0, l1, l2};
-    std::copy(key, key + 8, r.key);
-    r.used = true;
+    r.key[0] = static_cast<std::uint32_t>(row.phase) + 1;
+    std::copy(piece.key, piece.key + 7, r.key + 1);
     return pixels;
 }
 
@@ -461,88 +552,84 @@ std::uint32_t CrtScaler::pixelAt(const std::uint32_t* upper, const std::uint32_t
     return finish(light, column % 3);
 }
 
-// Where a row's dots repeat those some periods to the left (a dithered
-// area), its pixels repeat too: copies them from there, dot after dot while
-// both lines' colours and the dots' columns repeat. Returns the column it
-// came to (the dot's first if none).
-int CrtScaler::repeatDots(const std::uint32_t* upper, const std::uint32_t* lower, int dot, int first, int to,
-                          std::uint32_t* line) const {
-    const int start = dotStart_[static_cast<std::size_t>(dot)];
-    if (periodDots_ == 0 || dot + 1 >= source_.width) return start;
-    const auto same = [&](int a, int b) { return upper[a] == upper[b] && lower[a] == lower[b]; };
-    const auto alike = [&](int a, int b) {
-        return dotKind_[static_cast<std::size_t>(a)] == dotKind_[static_cast<std::size_t>(b)];
+// The pieces of a row of lines `upper` and `lower`, from the left: the
+// columns whose dots are as those of lines `then` (upperThen, lowerThen) are
+// as the row drawn from them, with the same weights; else those whose dots
+// are as a period or a few to the left are as the columns there (a flat run,
+// a dither); else the columns are a dot's, from what is remembered of such
+// a dot.
+void CrtScaler::planRow(const std::uint32_t* upper, const std::uint32_t* lower, const std::uint32_t* upperThen,
+                        const std::uint32_t* lowerThen, Span columns, Span dots) {
+    plan_.clear();
+    const auto add = [&](int from, int to, int shift) {
+        if (!plan_.empty() && plan_.back().to == from && plan_.back().shift == shift && shift != Piece::byDots)
+            plan_.back().to = to;
+        else
+            plan_.push_back({from, to, shift});
     };
-    for (int periods = 1; periods <= 8; periods *= 2) {
-        const int back = periods * periodDots_;
-        if (dot - back < 1 || dotStart_[static_cast<std::size_t>(dot - back)] < first) break;
-        const int shift = start - dotStart_[static_cast<std::size_t>(dot - back)];
-        if (!alike(dot, dot - back) || !same(dot - 1, dot - 1 - back) || !same(dot, dot - back)) continue;
-        // Dot `end` repeats while its right neighbour's colours and its columns do.
-        int end = dot;
-        while (end + 1 < source_.width && dotStart_[static_cast<std::size_t>(end)] < to &&
-               same(end + 1, end + 1 - back) && alike(end, end - back) &&
-               dotStart_[static_cast<std::size_t>(end)] - dotStart_[static_cast<std::size_t>(end - back)] == shift)
-            ++end;
-        const int stop = std::min(to, dotStart_[static_cast<std::size_t>(end)]);
-        // Copied in steps no longer than the distance back, so never overlapping.
-        for (int x = start; x < stop;) {
-            const int n = std::min(stop - x, x - start + shift);
-            std::memcpy(line + x, line + x - (x - start + shift) / shift * shift,
-                        static_cast<std::size_t>(n) * sizeof *line);
-            x += n;
+    const ColumnTaps* taps = columns_.data();
+    const int* interiorEnd = interiorEnd_.data();
+    const int* dotStart = dotStart_.data();
+    // By way, no column whose first dot is at most this one is tried that
+    // way: the dots up to it differ or begin too short a run.
+    int differs[1 + periods];
+    differs[0] = upperThen ? -1 : dots.end;
+    for (int p = 0; p < periods; ++p) differs[1 + p] = periodShift_[p] > 0 ? -1 : dots.end;
+    for (int x = columns.first; x < columns.end;) {
+        const int first = taps[x].first;
+        if (first > differs[0]) {
+            const int end = firstWhere(false, upper, upperThen, lower, lowerThen, first, dots.end);
+            const int to = std::min(interiorEnd[end], columns.end);
+            if (to > x) {
+                add(x, to, Piece::asThen);
+                x = to;
+                continue;
+            }
+            differs[0] = firstWhere(true, upper, upperThen, lower, lowerThen, end + 1, dots.end) - 1;
         }
-        return std::max(start, stop);
+        int repeated = x;
+        for (int p = 0; p < periods && repeated == x; ++p) {
+            const int back = periodDots_ << p, shift = periodShift_[p];
+            if (first <= differs[1 + p] || x - shift < columns.first || first < back) continue;
+            const int end = firstWhere(false, upper, upper - back, lower, lower - back, first, dots.end);
+            const int periodic = periodicEnd_[static_cast<std::size_t>(p) * (source_.width + 1) + taps[x].centre];
+            const int to = std::min(std::min(interiorEnd[end], dotStart[periodic]), columns.end);
+            if (to > x) {
+                add(x, to, shift);
+                repeated = to;
+            } else if (end < periodic) {
+                differs[1 + p] = firstWhere(true, upper, upper - back, lower, lower - back, end + 1, dots.end) - 1;
+            }
+        }
+        if (repeated > x) {
+            x = repeated;
+            continue;
+        }
+        const int end = std::min(columns.end, dotStart[taps[x].centre + 1]);
+        plan_.push_back(dotPiece(upper, lower, taps[x].centre));
+        plan_.back().from = x;
+        plan_.back().to = end;
+        x = end;
     }
-    return start;
 }
 
-// A screen row, run by run of the pair of scanlines: where only one run's dots
-// reach, the run's pattern; between runs, dot by dot.
-void CrtScaler::drawRow(ImageView source, const RowWeights& row, Span columns, std::uint32_t* line) {
+// Row y by the plan; `then`: the row drawn from the plan's lines `then`.
+void CrtScaler::drawRow(ImageView source, int y, std::uint32_t* line, const std::uint32_t* then) {
+    const RowWeights& row = rows_[static_cast<std::size_t>(y)];
     const std::uint32_t* upper = source.pixels + static_cast<std::size_t>(row.upperRow) * source.width;
     const std::uint32_t* lower = source.pixels + static_cast<std::size_t>(row.lowerRow) * source.width;
-    const std::vector<int>& upperRuns = runsOf(source, row.upperRow);
-    const std::vector<int>& lowerRuns = runsOf(source, row.lowerRow);
-    int done = columns.first;
-    // The columns from `done` to `to`, each dot's from what it remembers.
-    const auto byDots = [&](int to) {
-        while (done < to) {
-            const int dot = columns_[static_cast<std::size_t>(done)].centre;
-            const int start = dotStart_[static_cast<std::size_t>(dot)];
-            if (start == done) {
-                const int repeated = repeatDots(upper, lower, dot, columns.first, to, line);
-                if (repeated > done) {
-                    done = repeated;
-                    continue;
-                }
-            }
-            const int end = std::min(to, dotStart_[static_cast<std::size_t>(dot) + 1]);
-            const std::uint32_t* pixels = dotPixels(upper, lower, row, dot) - start;
-            for (; done < end; ++done) line[done] = pixels[done];
+    for (const Piece& piece : plan_) {
+        if (piece.shift == Piece::asThen) {
+            std::memcpy(line + piece.from, then + piece.from,
+                        static_cast<std::size_t>(piece.to - piece.from) * sizeof *line);
+        } else if (piece.shift > 0) {
+            repeatColumns(line, piece.from, piece.to, piece.shift);
+        } else {
+            const std::uint32_t* pixels =
+                dotPixels(piece, upper, lower, row) - dotStart_[static_cast<std::size_t>(piece.dot)];
+            for (int x = piece.from; x < piece.to; ++x) line[x] = pixels[x];
         }
-    };
-    // Where a long run of each line meets one of the other: the colours are
-    // the same across.
-    const std::size_t upperCount = upperRuns.size(), lowerCount = lowerRuns.size();
-    for (std::size_t i = 0, j = 0; i < upperCount && j < lowerCount;) {
-        const int first = std::max(upperRuns[i], lowerRuns[j]), end = std::min(upperRuns[i + 1], lowerRuns[j + 1]);
-        if (interiorStart_[static_cast<std::size_t>(first)] >= columns.end) break;
-        if (first < end) {
-            const int from = std::max(interiorStart_[static_cast<std::size_t>(first)], done);
-            const int to = std::min(interiorEnd_[static_cast<std::size_t>(end)], columns.end);
-            if (to - from >= shortestFill) {  // shorter: dot by dot, which repeats dithered areas
-                byDots(from);
-                fillPattern(line, from, to, pattern(upper[first], lower[first], row));
-                done = to;
-            }
-        }
-        if (upperRuns[i + 1] <= lowerRuns[j + 1])
-            i += 2;
-        else
-            j += 2;
     }
-    byDots(columns.end);
 }
 
 void CrtScaler::scale(ImageView source, const SharpScale& scale, PixelTarget destination) {
@@ -561,89 +648,46 @@ Area CrtScaler::scaleArea(ImageView source, const SharpScale& scale, PixelTarget
     const Span rows =
         reachedRun(rows_, [&](const RowWeights& r) { return inside(r.upperRow, lines) || inside(r.lowerRow, lines); });
     if (columns.empty() || rows.empty()) return {};
-    // The dots that the columns reach.
+    // The dots that the columns reach, and the lines that the rows do.
     const ColumnTaps& left = columns_[static_cast<std::size_t>(columns.first)];
     const ColumnTaps& right = columns_[static_cast<std::size_t>(columns.end - 1)];
     const Span reached{left.first, right.first + right.count};
-    ++call_;  // the runs of the rows are found anew
-    dots_ = reached;
-    std::uint32_t* line = destination.pixels + (scale.target.top + rows.first) * destination.pitch + scale.target.left;
-    for (int y = rows.first; y < rows.end; ++y, line += destination.pitch) {
+    for (int i = 0; i < samples; ++i)
+        samplesAt_[i] = reached.first + (2 * i + 1) * (reached.end - reached.first) / (2 * samples);
+    findLineIds(source, {rows_[static_cast<std::size_t>(rows.first)].upperRow,
+                         rows_[static_cast<std::size_t>(rows.end - 1)].lowerRow + 1},
+                reached);
+    const auto at = [&](int r) { return source.pixels + static_cast<std::size_t>(r) * source.width; };
+    const auto rowAt = [&](int y) {
+        return destination.pixels + (scale.target.top + y) * destination.pitch + scale.target.left;
+    };
+    // Rows of the same two lines one plan, made once.
+    for (int y = rows.first; y < rows.end;) {
         const RowWeights& row = rows_[static_cast<std::size_t>(y)];
-        const int like = likeRowAbove(source, y, rows.first, reached);
-        if (like < 0) {
-            drawRow(source, row, columns, line);
-            continue;
+        int next = y + 1;
+        while (next < rows.end && rows_[static_cast<std::size_t>(next)].upperRow == row.upperRow &&
+               rows_[static_cast<std::size_t>(next)].lowerRow == row.lowerRow)
+            ++next;
+        const LinesAbove above = linesLikeAbove(source, y, rows.first);
+        const int distance = above.distance;
+        bool planned = false, plannedAlone = false;
+        for (; y < next; ++y) {
+            const int then = distance > 0 ? rowLinesUp(y, distance, rows.first) : -1;
+            if (then >= 0 && above.same) {  // the row drawn from the same lines
+                std::memcpy(rowAt(y) + columns.first, rowAt(then) + columns.first,
+                            static_cast<std::size_t>(columns.end - columns.first) * sizeof(std::uint32_t));
+                continue;
+            }
+            if (then >= 0 ? !planned : !plannedAlone) {
+                planRow(at(row.upperRow), at(row.lowerRow), then >= 0 ? at(row.upperRow - distance) : nullptr,
+                        then >= 0 ? at(row.lowerRow - distance) : nullptr, columns, reached);
+                planned = then >= 0;
+                plannedAlone = then < 0;
+            }
+            drawRow(source, y, rowAt(y), then >= 0 ? rowAt(then) : nullptr);
         }
-        const std::uint32_t* then = line - (y - like) * destination.pitch;
-        const RowWeights& above = rows_[static_cast<std::size_t>(like)];
-        if (above.upperRow == row.upperRow && above.lowerRow == row.lowerRow)  // the same light
-            std::memcpy(line + columns.first, then + columns.first,
-                        static_cast<std::size_t>(columns.end - columns.first) * sizeof *line);
-        else
-            drawRowLike(source, row, above, columns, reached, line, then);
     }
     return {columns.first, rows.first, columns.end, rows.end};
-}
-
-// A row drawn before, up to a few lines above, with the same weights and its
-// lines as many source rows up as each other: where their dots are as this
-// row's (a dither repeats down the picture, a face goes on) its pixels are.
-// Of the nearest few, the one that agrees at most of a few dots; -1 if none.
-int CrtScaler::likeRowAbove(ImageView source, int y, int firstDrawn, Span dots) const {
-    const RowWeights& row = rows_[static_cast<std::size_t>(y)];
-    const auto line = [&](int r) { return source.pixels + static_cast<std::size_t>(r) * source.width; };
-    int best = -1, bestScore = 0, candidates = 0;
-    for (int above = y - 1; above >= firstDrawn && above >= y - 48 && candidates < 4; --above) {
-        const RowWeights& r = rows_[static_cast<std::size_t>(above)];
-        if (r.phase != row.phase || row.upperRow - r.upperRow != row.lowerRow - r.lowerRow) continue;
-        if (r.upperRow == row.upperRow) return above;
-        ++candidates;
-        const std::uint32_t *upper = line(row.upperRow), *lower = line(row.lowerRow);
-        const std::uint32_t *upperThen = line(r.upperRow), *lowerThen = line(r.lowerRow);
-        int score = 0;
-        const int step = std::max(1, (dots.end - dots.first) / 16);
-        for (int x = dots.first + step / 2; x < dots.end; x += step)
-            score += upper[x] == upperThen[x] && lower[x] == lowerThen[x];
-        if (score > bestScore) best = above, bestScore = score;
-        if (score >= 16) break;
-    }
-    return best;
-}
-
-// A row drawn as `above`, with the same weights, was drawn into `then`: the
-// columns whose dots are alike in both are copied from it, the rest drawn.
-void CrtScaler::drawRowLike(ImageView source, const RowWeights& row, const RowWeights& above, Span columns,
-                            Span dots, std::uint32_t* line, const std::uint32_t* then) {
-    const auto at = [&](int r) { return source.pixels + static_cast<std::size_t>(r) * source.width; };
-    const std::uint32_t *upper = at(row.upperRow), *lower = at(row.lowerRow);
-    const std::uint32_t *upperThen = at(above.upperRow), *lowerThen = at(above.lowerRow);
-    const auto alike = [&](int x) { return upper[x] == upperThen[x] && lower[x] == lowerThen[x]; };
-    int done = columns.first;
-    for (int x = dots.first; x < dots.end;) {
-        while (x < dots.end && !alike(x)) ++x;
-        const int first = x;
-#if defined(__SSE2__)
-        for (; x + 4 <= dots.end; x += 4) {  // four dots of both lines at once
-            const auto four = [&](const std::uint32_t* p) {
-                return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x));
-            };
-            const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(four(upper), four(upperThen)),
-                                               _mm_cmpeq_epi32(four(lower), four(lowerThen)));
-            if (_mm_movemask_epi8(same) != 0xFFFF) break;
-        }
-#endif
-        while (x < dots.end && alike(x)) ++x;
-        // The columns whose dots are all in [first, x).
-        const int from = std::max(interiorStart_[static_cast<std::size_t>(first)], done);
-        const int to = std::min(interiorEnd_[static_cast<std::size_t>(x)], columns.end);
-        if (to - from >= shortestFill) {
-            if (done < from) drawRow(source, row, {done, from}, line);
-            std::memcpy(line + from, then + from, static_cast<std::size_t>(to - from) * sizeof *line);
-            done = to;
-        }
-    }
-    if (done < columns.end) drawRow(source, row, {done, columns.end}, line);
 }
 
 }  // namespace vantimor

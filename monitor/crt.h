@@ -71,27 +71,45 @@ public:
     };
 
 private:
-    // Pixels already worked out, by what they depend on: the three screen
-    // pixels of a flat run's pattern, or the pixels of one dot's columns.
+    // Columns from to to of a row: as those of a row drawn before with the
+    // same weights (asThen), as those `shift` to the left, or dot by dot.
+    // A dot's piece also holds what the dot's pixels depend on besides
+    // the row's weights.
+    struct Piece {
+        enum : int { asThen = 0, byDots = -1 };
+        int from = 0, to = 0, shift = byDots;
+        int dot = 0;
+        std::uint32_t hash = 0, key[7] = {};
+    };
+    // A dot's pixels already worked out, by what they depend on: the row's
+    // weights (plus one: 0 in a slot not used) and the dot's piece's key.
     struct Remembered {
         std::uint32_t key[8] = {};
-        bool used = false;
     };
+    // The periods tried along a row: periodDots_ times 1, 2, 4 and 8.
+    static constexpr int periods = 4;
 
     void prepare(ImageView source, const SharpScale& scale);
     void prepareColumns();
     void prepareDots();
     void prepareMask();
-    const std::vector<int>& runsOf(ImageView source, int row);
-    void drawRow(ImageView source, const RowWeights& row, Span columns, std::uint32_t* line);
-    int likeRowAbove(ImageView source, int y, int firstDrawn, Span dots) const;
-    void drawRowLike(ImageView source, const RowWeights& row, const RowWeights& above, Span columns, Span dots,
-                     std::uint32_t* line, const std::uint32_t* then);
-    const std::uint32_t* pattern(std::uint32_t upper, std::uint32_t lower, const RowWeights& row);
-    const std::uint32_t* dotPixels(const std::uint32_t* upper, const std::uint32_t* lower, const RowWeights& row,
-                                   int dot);
-    int repeatDots(const std::uint32_t* upper, const std::uint32_t* lower, int dot, int first, int to,
-                   std::uint32_t* line) const;
+    void prepareRows();
+    void findLineIds(ImageView source, Span lines, Span dots);
+    int rowLinesUp(int y, int lines, int firstDrawn) const;
+    // How many lines up lines like a row's are, and whether they are the same.
+    struct LinesAbove {
+        int distance = 0;
+        bool same = false;
+    };
+    LinesAbove linesLikeAbove(ImageView source, int y, int firstDrawn);
+    void planRow(const std::uint32_t* upper, const std::uint32_t* lower, const std::uint32_t* upperThen,
+                 const std::uint32_t* lowerThen, Span columns, Span dots);
+    void drawRow(ImageView source, int y, std::uint32_t* line, const std::uint32_t* then);
+    Piece dotPiece(const std::uint32_t* upper, const std::uint32_t* lower, int dot) const;
+    const std::uint32_t* dotPixels(const Piece& piece, const std::uint32_t* upper, const std::uint32_t* lower,
+                                   const RowWeights& row);
+    const std::uint32_t* workOutDot(const Piece& piece, const std::uint32_t* upper, const std::uint32_t* lower,
+                                    const RowWeights& row, std::size_t slot);
     std::uint32_t pixelAt(const std::uint32_t* upper, const std::uint32_t* lower, const RowWeights& row,
                           int column) const;
     // The pixel of linear light `light` (three channels, 256 times) under the
@@ -114,15 +132,27 @@ private:
     // For a run of dots [x0, x1): the columns that only it reaches are
     // interiorStart_[x0] to interiorEnd_[x1].
     std::vector<int> interiorStart_, interiorEnd_;
+    // By period, then dot: the first dot from there on whose columns do not
+    // repeat those a period to the left.
+    std::vector<int> periodicEnd_;
+    int periodShift_[periods] = {};  // by period, the columns of its dots (0: not tried)
     std::int32_t mask_[3][3] = {};  // by stripe, then byte: the gain in 1/4096
-    // Each source row's runs of equal pixels that are long enough for a
-    // pattern: first and end dot of each.
-    std::vector<std::vector<int>> runs_;
-    std::vector<std::uint64_t> runsFound_;  // the call that found each row's runs
-    std::uint64_t call_ = 0;
-    Span dots_;  // the dots that this call's columns reach
-    std::vector<Remembered> patternKeys_, dotKeys_;
-    std::vector<std::uint32_t> patterns_, dotBlocks_;
+    // By row: the nearest row above with the same weights and distance between its lines (-1: none).
+    std::vector<int> above_;
+    // By row, its two lines apart from the weights, for the searches up the rows.
+    struct RowLines {
+        int upper = 0, lower = 0;
+    };
+    std::vector<RowLines> lines_;
+    // The dots a call judges rows' likeness by.
+    static constexpr int samples = 16;
+    int samplesAt_[samples] = {};
+    // The pieces of the rows of the lines being drawn.
+    std::vector<Piece> plan_;
+    // By line, for the lines of a call: the same number for lines of the same dots.
+    std::vector<int> lineIds_;
+    std::vector<Remembered> dotKeys_;
+    std::vector<std::uint32_t> dotBlocks_;
 };
 
 }  // namespace vantimor
