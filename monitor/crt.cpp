@@ -295,8 +295,11 @@ void CrtScaler::prepare(ImageView source, const SharpScale& scale) {
     prepareDots();
     prepareMask();
     prepareRows();
-    dotKeys_.assign(dotSlots, {});
-    dotBlocks_.assign(dotSlots * static_cast<std::size_t>(widestDot_), 0);
+    // Keys and pixels side by side, each slot whole cache lines of 16 words.
+    slotWords_ = (keyWords + static_cast<std::size_t>(widestDot_) + 15) / 16 * 16;
+    remembered_.assign(dotSlots * slotWords_ + 16, 0);
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(remembered_.data());
+    firstSlot_ = (64 - at % 64) % 64 / sizeof(std::uint32_t);
     lineIds_.assign(static_cast<std::size_t>(source.height), 0);
     prepared_ = true;
 }
@@ -507,22 +510,22 @@ inline const std::uint32_t* CrtScaler::dotPixels(const Piece& piece, const std::
     h *= 0x2C1B3C6Du;
     h ^= h >> 12;
     const std::size_t slot = h & (dotSlots - 1);
-    const Remembered& r = dotKeys_[slot];
-    std::uint32_t differs = r.key[0] ^ (phase + 1);  // 0 in a slot not used
-    for (int i = 0; i < 7; ++i) differs |= r.key[i + 1] ^ piece.key[i];
-    if (differs == 0) return dotBlocks_.data() + slot * static_cast<std::size_t>(widestDot_);
+    const std::uint32_t* r = this->slot(slot);
+    std::uint32_t differs = r[0] ^ (phase + 1);  // 0 in a slot not used
+    for (int i = 0; i < 7; ++i) differs |= r[i + 1] ^ piece.key[i];
+    if (differs == 0) return r + keyWords;
     return workOutDot(piece, upper, lower, row, slot);
 }
 
 const std::uint32_t* CrtScaler::workOutDot(const Piece& piece, const std::uint32_t* upper, const std::uint32_t* lower,
                                            const RowWeights& row, std::size_t slot) {
-    Remembered& r = dotKeys_[slot];
-    std::uint32_t* pixels = dotBlocks_.data() + slot * static_cast<std::size_t>(widestDot_);
+    std::uint32_t* r = this->slot(slot);
+    std::uint32_t* pixels = r + keyWords;
     const int start = dotStart_[static_cast<std::size_t>(piece.dot)];
     const int end = dotStart_[static_cast<std::size_t>(piece.dot) + 1];
     for (int x = start; x < end; ++x) pixels[x - start] = pixelAt(upper, lower, row, x);
-    r.key[0] = static_cast<std::uint32_t>(row.phase) + 1;
-    std::copy(piece.key, piece.key + 7, r.key + 1);
+    r[0] = static_cast<std::uint32_t>(row.phase) + 1;
+    std::copy(piece.key, piece.key + 7, r + 1);
     return pixels;
 }
 

@@ -81,11 +81,10 @@ private:
         int dot = 0;
         std::uint32_t hash = 0, key[7] = {};
     };
-    // A dot's pixels already worked out, by what they depend on: the row's
-    // weights (plus one: 0 in a slot not used) and the dot's piece's key.
-    struct Remembered {
-        std::uint32_t key[8] = {};
-    };
+    // A remembered dot is a slot of slotWords_ words, in one or two cache
+    // lines: by what its pixels depend on (the row's weights plus one, 0 in a
+    // slot not used, then the dot's piece's key), then its pixels.
+    static constexpr int keyWords = 8;
     // The periods tried along a row: periodDots_ times 1, 2, 4 and 8.
     static constexpr int periods = 4;
 
@@ -151,8 +150,10 @@ private:
     std::vector<Piece> plan_;
     // By line, for the lines of a call: the same number for lines of the same dots.
     std::vector<int> lineIds_;
-    std::vector<Remembered> dotKeys_;
-    std::vector<std::uint32_t> dotBlocks_;
+    std::vector<std::uint32_t> remembered_;
+    std::size_t firstSlot_ = 0;  // where in remembered_ the slots begin, on a cache line
+    std::size_t slotWords_ = 0;
+    std::uint32_t* slot(std::size_t i) { return remembered_.data() + firstSlot_ + i * slotWords_; }
 };
 
 }  // namespace vantimor
