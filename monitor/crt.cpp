@@ -695,10 +695,11 @@ Area CrtScaler::scaleArea(ImageView source, const SharpScale& scale, PixelTarget
                 planned = then >= 0;
                 plannedAlone = then < 0;
             }
-            // The next row along with it where it takes the same plan.
+            // The next row along with it where it takes the same plan (then
+            // not the same lines, or this row would have been a copy).
             Rows drawn{1, {&rows_[static_cast<std::size_t>(y)]}, {rowAt(y)}, {then >= 0 ? rowAt(then) : nullptr}};
             const int second = pairs_ && y + 1 < next ? thenOf(y + 1) : -2;
-            if (second != -2 && (second >= 0) == (then >= 0) && !(second >= 0 && above.same)) {
+            if (second != -2 && (second >= 0) == (then >= 0)) {
                 drawn.count = 2;
                 drawn.weights[1] = &rows_[static_cast<std::size_t>(y) + 1];
                 drawn.line[1] = rowAt(y + 1);
