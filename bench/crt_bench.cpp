@@ -5,6 +5,7 @@
 // cube's faces in solid fill; dithered ones as in the ordered dither.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -111,9 +112,26 @@ std::vector<ChangedPicture> cubePictures(int count) {
     return out;
 }
 
+// Writes over `bytes` of its own, as the program's drawing between the
+// window's pictures does, which pushes the looks' tables out of the cache.
+class CacheSweep {
+public:
+    explicit CacheSweep(std::size_t bytes) : bytes_(bytes / 64, std::array<std::uint8_t, 64>{}) {}
+    void operator()() {
+        for (auto& line : bytes_) line[0] += 1;
+        benchmark::DoNotOptimize(bytes_.data());
+    }
+    bool empty() const { return bytes_.empty(); }
+
+private:
+    std::vector<std::array<std::uint8_t, 64>> bytes_;
+};
+
 // The window's work for the cube's pictures, in the CRT look beside the sharp
 // look, at the window's height range(0) (4:3); the floor is a memcpy of the
 // rows that the CRT look writes. One iteration: all the pictures in order.
+// range(1): kilobytes written over before each picture (their time is taken
+// out of both looks' and told as sweep_us).
 void CrtCubePictures(benchmark::State& state) {
     const std::vector<ChangedPicture> pictures = cubePictures(40);
     if (pictures.size() < 2) return state.SkipWithError("the cube showed no pictures");
@@ -125,8 +143,10 @@ void CrtCubePictures(benchmark::State& state) {
     MonitorLook crt(Scaling::crt), sharp(Scaling::sharp);
     const SharpScale scale = crt.placement(size, window);
     // The first picture is the mode's whole screen, drawn once.
+    CacheSweep sweep(static_cast<std::size_t>(state.range(1)) * 1024);
     const auto drawAll = [&](MonitorLook& look, std::vector<Area>* written) {
         for (std::size_t i = 1; i < pictures.size(); ++i) {
+            if (!sweep.empty()) sweep();
             const Area part = look.draw(viewOf(pictures[i].picture), scale, target, pictures[i].changed);
             if (written) written->push_back(part);
         }
@@ -141,8 +161,11 @@ void CrtCubePictures(benchmark::State& state) {
         drawAll(crt, nullptr);
         benchmark::ClobberMemory();
     }
-    const double spent = clock.seconds();
-    const double sharpSeconds = floorSeconds([&] { drawAll(sharp, nullptr); });
+    const double sweepSeconds = sweep.empty() ? 0 : floorSeconds([&] {
+        for (std::size_t i = 1; i < pictures.size(); ++i) sweep();
+    });
+    const double spent = clock.seconds() - sweepSeconds * static_cast<double>(state.iterations());
+    const double sharpSeconds = floorSeconds([&] { drawAll(sharp, nullptr); }) - sweepSeconds;
     std::vector<std::uint32_t> copy(out.size());
     const double floor = floorSeconds([&] {
         for (const Area& a : written)
@@ -155,6 +178,7 @@ void CrtCubePictures(benchmark::State& state) {
     reportFloor(state, spent, floor);
     const double perIteration = spent / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["pictures"] = static_cast<double>(pictures.size() - 1);
+    state.counters["sweep_us"] = sweepSeconds * 1e6;
     state.counters["sharp_us"] = sharpSeconds * 1e6;
     state.counters["sharp_ratio"] = sharpSeconds / floor;
     state.counters["over_sharp"] = perIteration / sharpSeconds;
@@ -162,7 +186,7 @@ void CrtCubePictures(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(CrtCubePictures)->Arg(960)->Arg(2160)->ArgName("height");
+BENCHMARK(CrtCubePictures)->ArgsProduct({{960, 2160}, {0, 2048}})->ArgNames({"height", "sweep_kb"});
 BENCHMARK(CrtChangedRows)
     ->ArgsProduct({{12, 9, 1}, {960, 2160}, {0, 1}})
     ->ArgNames({"mode", "height", "dithered"});

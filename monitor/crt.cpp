@@ -295,8 +295,12 @@ void CrtScaler::prepare(ImageView source, const SharpScale& scale) {
     prepareDots();
     prepareMask();
     prepareRows();
-    dotKeys_.assign(dotSlots, {});
-    dotBlocks_.assign(dotSlots * static_cast<std::size_t>(widestDot_), 0);
+    // Keys and pixels side by side, each slot whole cache lines of 16 words.
+    pairs_ = keyWords + 2 * widestDot_ <= 16;
+    slotWords_ = (keyWords + static_cast<std::size_t>(widestDot_) * (pairs_ ? 2 : 1) + 15) / 16 * 16;
+    remembered_.assign(dotSlots * slotWords_ + 16, 0);
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(remembered_.data());
+    firstSlot_ = (64 - at % 64) % 64 / sizeof(std::uint32_t);
     lineIds_.assign(static_cast<std::size_t>(source.height), 0);
     prepared_ = true;
 }
@@ -498,31 +502,34 @@ CrtScaler::Piece CrtScaler::dotPiece(const std::uint32_t* upper, const std::uint
     return piece;
 }
 
-// The pixels of the piece's dot in the row, from what is remembered or worked out.
+// The pixels of the piece's dot in the rows, from what is remembered or worked out.
 inline const std::uint32_t* CrtScaler::dotPixels(const Piece& piece, const std::uint32_t* upper,
-                                                 const std::uint32_t* lower, const RowWeights& row) {
-    const std::uint32_t phase = static_cast<std::uint32_t>(row.phase);
-    std::uint32_t h = piece.hash + phase * 0x9E3779B1u;
+                                                 const std::uint32_t* lower, const Rows& rows) {
+    const std::uint32_t phase = static_cast<std::uint32_t>(rows.weights[0]->phase) + 1;
+    const std::uint32_t second = rows.count > 1 ? static_cast<std::uint32_t>(rows.weights[1]->phase) + 1 : 0;
+    std::uint32_t h = piece.hash + phase * 0x9E3779B1u + second * 0x7FEB352Du;
     h ^= h >> 15;
     h *= 0x2C1B3C6Du;
     h ^= h >> 12;
     const std::size_t slot = h & (dotSlots - 1);
-    const Remembered& r = dotKeys_[slot];
-    std::uint32_t differs = r.key[0] ^ (phase + 1);  // 0 in a slot not used
-    for (int i = 0; i < 7; ++i) differs |= r.key[i + 1] ^ piece.key[i];
-    if (differs == 0) return dotBlocks_.data() + slot * static_cast<std::size_t>(widestDot_);
-    return workOutDot(piece, upper, lower, row, slot);
+    const std::uint32_t* r = this->slot(slot);
+    std::uint32_t differs = (r[0] ^ phase) | (r[1] ^ second);  // r[0] is 0 in a slot not used
+    for (int i = 0; i < 7; ++i) differs |= r[i + 2] ^ piece.key[i];
+    if (differs == 0) return r + keyWords;
+    return workOutDot(piece, upper, lower, rows, slot);
 }
 
 const std::uint32_t* CrtScaler::workOutDot(const Piece& piece, const std::uint32_t* upper, const std::uint32_t* lower,
-                                           const RowWeights& row, std::size_t slot) {
-    Remembered& r = dotKeys_[slot];
-    std::uint32_t* pixels = dotBlocks_.data() + slot * static_cast<std::size_t>(widestDot_);
+                                           const Rows& rows, std::size_t slot) {
+    std::uint32_t* r = this->slot(slot);
+    std::uint32_t* pixels = r + keyWords;
     const int start = dotStart_[static_cast<std::size_t>(piece.dot)];
     const int end = dotStart_[static_cast<std::size_t>(piece.dot) + 1];
-    for (int x = start; x < end; ++x) pixels[x - start] = pixelAt(upper, lower, row, x);
-    r.key[0] = static_cast<std::uint32_t>(row.phase) + 1;
-    std::copy(piece.key, piece.key + 7, r.key + 1);
+    for (int i = 0; i < rows.count; ++i)
+        for (int x = start; x < end; ++x) pixels[i * widestDot_ + x - start] = pixelAt(upper, lower, *rows.weights[i], x);
+    r[0] = static_cast<std::uint32_t>(rows.weights[0]->phase) + 1;
+    r[1] = rows.count > 1 ? static_cast<std::uint32_t>(rows.weights[1]->phase) + 1 : 0;
+    std::copy(piece.key, piece.key + 7, r + 2);
     return pixels;
 }
 
@@ -613,21 +620,23 @@ void CrtScaler::planRow(const std::uint32_t* upper, const std::uint32_t* lower, 
     }
 }
 
-// Row y by the plan; `then`: the row drawn from the plan's lines `then`.
-void CrtScaler::drawRow(ImageView source, int y, std::uint32_t* line, const std::uint32_t* then) {
-    const RowWeights& row = rows_[static_cast<std::size_t>(y)];
+// The rows by the plan; `then`: the rows drawn from the plan's lines `then`.
+void CrtScaler::drawRows(ImageView source, const Rows& rows) {
+    const RowWeights& row = *rows.weights[0];
     const std::uint32_t* upper = source.pixels + static_cast<std::size_t>(row.upperRow) * source.width;
     const std::uint32_t* lower = source.pixels + static_cast<std::size_t>(row.lowerRow) * source.width;
     for (const Piece& piece : plan_) {
         if (piece.shift == Piece::asThen) {
-            std::memcpy(line + piece.from, then + piece.from,
-                        static_cast<std::size_t>(piece.to - piece.from) * sizeof *line);
+            for (int i = 0; i < rows.count; ++i)
+                std::memcpy(rows.line[i] + piece.from, rows.then[i] + piece.from,
+                            static_cast<std::size_t>(piece.to - piece.from) * sizeof(std::uint32_t));
         } else if (piece.shift > 0) {
-            repeatColumns(line, piece.from, piece.to, piece.shift);
+            for (int i = 0; i < rows.count; ++i) repeatColumns(rows.line[i], piece.from, piece.to, piece.shift);
         } else {
             const std::uint32_t* pixels =
-                dotPixels(piece, upper, lower, row) - dotStart_[static_cast<std::size_t>(piece.dot)];
-            for (int x = piece.from; x < piece.to; ++x) line[x] = pixels[x];
+                dotPixels(piece, upper, lower, rows) - dotStart_[static_cast<std::size_t>(piece.dot)];
+            for (int i = 0; i < rows.count; ++i, pixels += widestDot_)
+                for (int x = piece.from; x < piece.to; ++x) rows.line[i][x] = pixels[x];
         }
     }
 }
@@ -671,11 +680,13 @@ Area CrtScaler::scaleArea(ImageView source, const SharpScale& scale, PixelTarget
         const LinesAbove above = linesLikeAbove(source, y, rows.first);
         const int distance = above.distance;
         bool planned = false, plannedAlone = false;
-        for (; y < next; ++y) {
-            const int then = distance > 0 ? rowLinesUp(y, distance, rows.first) : -1;
+        const auto thenOf = [&](int r) { return distance > 0 ? rowLinesUp(r, distance, rows.first) : -1; };
+        while (y < next) {
+            const int then = thenOf(y);
             if (then >= 0 && above.same) {  // the row drawn from the same lines
                 std::memcpy(rowAt(y) + columns.first, rowAt(then) + columns.first,
                             static_cast<std::size_t>(columns.end - columns.first) * sizeof(std::uint32_t));
+                ++y;
                 continue;
             }
             if (then >= 0 ? !planned : !plannedAlone) {
@@ -684,7 +695,18 @@ Area CrtScaler::scaleArea(ImageView source, const SharpScale& scale, PixelTarget
                 planned = then >= 0;
                 plannedAlone = then < 0;
             }
-            drawRow(source, y, rowAt(y), then >= 0 ? rowAt(then) : nullptr);
+            // The next row along with it where it takes the same plan (then
+            // not the same lines, or this row would have been a copy).
+            Rows drawn{1, {&rows_[static_cast<std::size_t>(y)]}, {rowAt(y)}, {then >= 0 ? rowAt(then) : nullptr}};
+            const int second = pairs_ && y + 1 < next ? thenOf(y + 1) : -2;
+            if (second != -2 && (second >= 0) == (then >= 0)) {
+                drawn.count = 2;
+                drawn.weights[1] = &rows_[static_cast<std::size_t>(y) + 1];
+                drawn.line[1] = rowAt(y + 1);
+                drawn.then[1] = second >= 0 ? rowAt(second) : nullptr;
+            }
+            drawRows(source, drawn);
+            y += drawn.count;
         }
     }
     return {columns.first, rows.first, columns.end, rows.end};

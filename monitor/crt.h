@@ -81,10 +81,17 @@ private:
         int dot = 0;
         std::uint32_t hash = 0, key[7] = {};
     };
-    // A dot's pixels already worked out, by what they depend on: the row's
-    // weights (plus one: 0 in a slot not used) and the dot's piece's key.
-    struct Remembered {
-        std::uint32_t key[8] = {};
+    // A remembered dot is a slot of slotWords_ words, in one or two cache
+    // lines: by what its pixels depend on (the weights plus one of the row,
+    // 0 in a slot not used, and of a second row drawn with it, else 0; then
+    // the dot's piece's key), then its pixels in the row (and the second).
+    static constexpr int keyWords = 9;
+    // The rows drawn by one pass over a plan: one, or two of the same lines.
+    struct Rows {
+        int count = 1;
+        const RowWeights* weights[2] = {};
+        std::uint32_t* line[2] = {};
+        const std::uint32_t* then[2] = {};
     };
     // The periods tried along a row: periodDots_ times 1, 2, 4 and 8.
     static constexpr int periods = 4;
@@ -104,12 +111,12 @@ private:
     LinesAbove linesLikeAbove(ImageView source, int y, int firstDrawn);
     void planRow(const std::uint32_t* upper, const std::uint32_t* lower, const std::uint32_t* upperThen,
                  const std::uint32_t* lowerThen, Span columns, Span dots);
-    void drawRow(ImageView source, int y, std::uint32_t* line, const std::uint32_t* then);
+    void drawRows(ImageView source, const Rows& rows);
     Piece dotPiece(const std::uint32_t* upper, const std::uint32_t* lower, int dot) const;
     const std::uint32_t* dotPixels(const Piece& piece, const std::uint32_t* upper, const std::uint32_t* lower,
-                                   const RowWeights& row);
+                                   const Rows& rows);
     const std::uint32_t* workOutDot(const Piece& piece, const std::uint32_t* upper, const std::uint32_t* lower,
-                                    const RowWeights& row, std::size_t slot);
+                                    const Rows& rows, std::size_t slot);
     std::uint32_t pixelAt(const std::uint32_t* upper, const std::uint32_t* lower, const RowWeights& row,
                           int column) const;
     // The pixel of linear light `light` (three channels, 256 times) under the
@@ -151,8 +158,11 @@ private:
     std::vector<Piece> plan_;
     // By line, for the lines of a call: the same number for lines of the same dots.
     std::vector<int> lineIds_;
-    std::vector<Remembered> dotKeys_;
-    std::vector<std::uint32_t> dotBlocks_;
+    std::vector<std::uint32_t> remembered_;
+    std::size_t firstSlot_ = 0;  // where in remembered_ the slots begin, on a cache line
+    std::size_t slotWords_ = 0;
+    bool pairs_ = false;  // whether a slot has room for the pixels of two rows
+    std::uint32_t* slot(std::size_t i) { return remembered_.data() + firstSlot_ + i * slotWords_; }
 };
 
 }  // namespace vantimor
