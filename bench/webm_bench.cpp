@@ -16,10 +16,10 @@
 // for the process's CPU (libvpx's threads included), "convert_ms" the direct
 // side's conversion of a picture (the writer's own function) and
 // "encode_ratio" the writer's time over libvpx's encoding alone (the direct
-// side's time less its conversions). The direct side is set as the writer is:
-// its packets must be the ones in the writer's file.
+// side's time less its conversions). The direct side starts libvpx as the
+// writer does (pictures/vp9_encoder), and its packets must be the ones in the
+// writer's file.
 #include <benchmark/benchmark.h>
-#include <vpx/vp8cx.h>
 #include <vpx/vpx_encoder.h>
 
 #include <algorithm>
@@ -30,13 +30,13 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "bench/mode_twelve.h"
 #include "pictures/animation_file.h"
 #include "pictures/i444.h"
+#include "pictures/vp9_encoder.h"
 
 namespace vantimor::bench {
 
@@ -45,11 +45,6 @@ namespace {
 constexpr int pictureCount = 300;
 constexpr int height = 480;
 
-// The writer's settings, as the README gives them.
-constexpr int qualityLevel = 24;
-constexpr int encoderSpeed = 8;
-constexpr unsigned mostThreads = 8;
-constexpr int keyFrameDistance = 300;
 
 // Adds up the wall clock and the process's CPU time between start and stop.
 class Stopwatch {
@@ -79,34 +74,12 @@ private:
 class DirectVp9 {
 public:
     explicit DirectVp9(Size size) {
-        if (!vpx_img_alloc(&image_, VPX_IMG_FMT_I444, static_cast<unsigned>(size.width),
-                           static_cast<unsigned>(size.height), 32))
-            throw std::bad_alloc();
-        image_.cs = VPX_CS_BT_601;
-        image_.range = VPX_CR_FULL_RANGE;
-        vpx_codec_iface_t* vp9 = vpx_codec_vp9_cx();
-        vpx_codec_enc_cfg_t config;
-        if (vpx_codec_enc_config_default(vp9, &config, 0) != VPX_CODEC_OK) fail("no VP9 settings");
-        config.g_w = static_cast<unsigned>(size.width);
-        config.g_h = static_cast<unsigned>(size.height);
-        config.g_profile = 1;
-        config.g_timebase = {1, 1000};
-        config.g_threads = std::clamp(std::thread::hardware_concurrency(), 1u, mostThreads);
-        config.g_lag_in_frames = 0;
-        config.g_error_resilient = 0;
-        config.rc_end_usage = VPX_Q;
-        config.rc_min_quantizer = 0;
-        config.rc_max_quantizer = 63;
-        config.rc_dropframe_thresh = 0;
-        config.kf_mode = VPX_KF_DISABLED;
-        if (vpx_codec_enc_init(&encoder_, vp9, &config, 0) != VPX_CODEC_OK) fail("libvpx cannot start");
-        control(VP8E_SET_CQ_LEVEL, qualityLevel);
-        control(VP8E_SET_CPUUSED, encoderSpeed);
-        control(VP9E_SET_ROW_MT, 1);
-        control(VP9E_SET_TILE_COLUMNS, 2);
-        control(VP9E_SET_TUNE_CONTENT, VP9E_CONTENT_SCREEN);
-        control(VP9E_SET_COLOR_SPACE, VPX_CS_BT_601);
-        control(VP9E_SET_COLOR_RANGE, VPX_CR_FULL_RANGE);
+        if (!pictures::allocateI444(image_, size.width, size.height)) throw std::bad_alloc();
+        if (const std::string problem = pictures::startVp9Encoder(encoder_, size.width, size.height);
+            !problem.empty()) {
+            vpx_img_free(&image_);
+            fail(problem);
+        }
     }
     ~DirectVp9() {
         vpx_codec_destroy(&encoder_);
@@ -120,7 +93,7 @@ public:
         pictures::toI444(shown.picture, image_);
         converting.stop();
         const std::int64_t end = std::max(shown.end, shown.start + 1);
-        encode(&image_, shown.start, end - shown.start, frames_++ % keyFrameDistance == 0 ? VPX_EFLAG_FORCE_KF : 0);
+        encode(&image_, shown.start, end - shown.start, frames_++ % pictures::vp9KeyFrameDistance == 0 ? VPX_EFLAG_FORCE_KF : 0);
     }
     void finish() { encode(nullptr, 0, 0, 0); }
 
@@ -129,10 +102,6 @@ public:
 private:
     [[noreturn]] static void fail(const std::string& why) { throw std::runtime_error("direct VP9: " + why); }
 
-    template <typename Value>
-    void control(int which, Value value) {
-        if (vpx_codec_control_(&encoder_, which, value) != VPX_CODEC_OK) fail("a setting refused");
-    }
 
     void encode(const vpx_image_t* image, std::int64_t start, std::int64_t duration, vpx_enc_frame_flags_t flags) {
         if (vpx_codec_encode(&encoder_, image, start, static_cast<unsigned long>(duration), flags, VPX_DL_REALTIME) !=

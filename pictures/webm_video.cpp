@@ -7,7 +7,6 @@
 // The pictures are 4:4:4 (profile 1), full-range BT.601, at constant quality:
 // a thin coloured line keeps its colour, where 4:2:0 would halve it into its
 // neighbours.
-#include <vpx/vp8cx.h>
 #include <vpx/vpx_encoder.h>
 
 #include <algorithm>
@@ -16,7 +15,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "files/atomic_file.h"
@@ -24,16 +22,13 @@
 #include "files/unnamed_file.h"
 #include "pictures/animation_file.h"
 #include "pictures/i444.h"
+#include "pictures/vp9_encoder.h"
 
 namespace vantimor::pictures {
 
 namespace {
 
 constexpr int largestPicture = 16384;  // what VP9 holds across
-constexpr int qualityLevel = 24;        // the constant quality, 0 (best) to 63
-constexpr int encoderSpeed = 8;        // libvpx's cpu-used at real-time speed
-constexpr unsigned mostThreads = 8;
-constexpr int keyFrameDistance = 300;         // frames: where a player can start
 constexpr std::size_t clusterBytes = 4 << 20;  // a cluster is written out beyond this
 constexpr std::int64_t longestRelative = 32767;  // a block's time after its cluster's
 
@@ -129,13 +124,11 @@ public:
         if (size.width < 1 || size.height < 1 || size.width > largestPicture || size.height > largestPicture)
             fail("a picture of " + std::to_string(size.width) + " x " + std::to_string(size.height) +
                  " is larger than VP9 holds");
-        if (!vpx_img_alloc(&image_, VPX_IMG_FMT_I444, static_cast<unsigned>(size.width),
-                           static_cast<unsigned>(size.height), 32))
-            throw std::bad_alloc();
+        if (!allocateI444(image_, size.width, size.height)) throw std::bad_alloc();
         imageAllocated_ = true;
-        image_.cs = VPX_CS_BT_601;
-        image_.range = VPX_CR_FULL_RANGE;
-        openEncoder();
+        if (const std::string problem = startVp9Encoder(encoder_, size.width, size.height); !problem.empty())
+            fail(problem);
+        encoderOpen_ = true;
         scratch_ = unnamedFile(file_.what());
     }
     ~WebmVideo() override {
@@ -152,7 +145,7 @@ public:
         if (picture.width != size_.width || picture.height != size_.height) fail("a picture of another size");
         end = std::max(end, start + 1);
         toI444(picture, image_);
-        const vpx_enc_frame_flags_t flags = frames_ % keyFrameDistance == 0 ? VPX_EFLAG_FORCE_KF : 0;
+        const vpx_enc_frame_flags_t flags = frames_ % vp9KeyFrameDistance == 0 ? VPX_EFLAG_FORCE_KF : 0;
         encode(&image_, start, end - start, flags);
         ++frames_;
         end_ = end;
@@ -168,40 +161,6 @@ public:
     }
 
 private:
-    void openEncoder() {
-        vpx_codec_iface_t* vp9 = vpx_codec_vp9_cx();
-        vpx_codec_enc_cfg_t config;
-        if (vpx_codec_enc_config_default(vp9, &config, 0) != VPX_CODEC_OK) fail("libvpx has no VP9 settings");
-        config.g_w = static_cast<unsigned>(size_.width);
-        config.g_h = static_cast<unsigned>(size_.height);
-        config.g_profile = 1;  // 4:4:4, 8 bits
-        config.g_timebase = {1, 1000};
-        config.g_threads = std::clamp(std::thread::hardware_concurrency(), 1u, mostThreads);
-        config.g_lag_in_frames = 0;  // each frame out as it goes in
-        config.g_error_resilient = 0;
-        config.rc_end_usage = VPX_Q;
-        config.rc_min_quantizer = 0;
-        config.rc_max_quantizer = 63;
-        config.rc_dropframe_thresh = 0;
-        config.kf_mode = VPX_KF_DISABLED;  // key frames where addFrame puts them
-        if (vpx_codec_enc_init(&encoder_, vp9, &config, 0) != VPX_CODEC_OK)
-            fail(std::string("libvpx cannot start: ") + vpx_codec_error_detail(&encoder_));
-        encoderOpen_ = true;
-        control(VP8E_SET_CQ_LEVEL, qualityLevel);
-        control(VP8E_SET_CPUUSED, encoderSpeed);
-        control(VP9E_SET_ROW_MT, 1);
-        control(VP9E_SET_TILE_COLUMNS, 2);
-        control(VP9E_SET_TUNE_CONTENT, VP9E_CONTENT_SCREEN);
-        control(VP9E_SET_COLOR_SPACE, VPX_CS_BT_601);
-        control(VP9E_SET_COLOR_RANGE, VPX_CR_FULL_RANGE);
-    }
-
-    template <typename Value>
-    void control(int which, Value value) {
-        if (vpx_codec_control_(&encoder_, which, value) != VPX_CODEC_OK)
-            fail("libvpx refuses a setting (" + std::to_string(which) + ")");
-    }
-
     void encode(const vpx_image_t* image, std::int64_t start, std::int64_t duration, vpx_enc_frame_flags_t flags) {
         const vpx_codec_err_t status = vpx_codec_encode(&encoder_, image, start,
                                                         static_cast<unsigned long>(duration), flags, VPX_DL_REALTIME);
